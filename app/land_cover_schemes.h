@@ -1,0 +1,61 @@
+#pragma once
+// The window's land-cover schemes ("Flashy", "Slopes", "Realistic"), the image
+// samplers they read and the program-wide thresholds and texture images. Free
+// of Qt so that the headless generator paints exactly what the window paints.
+#include <memory>
+#include <string>
+
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/bitmap24.h"
+
+namespace app {
+
+using landscape::tGLBaseRandomHDS;
+using platform::TColorVector;
+using platform::TVector4f;
+
+// Program-wide thresholds, written by every "Apply" before the build.
+struct LandCoverThresholds {
+  float BeachLimit = 0;    // SeaLevel units
+  float SnowAltitude = 0;  // SeaLevel units
+  float GentleSlope = 0;   // degrees
+  float SteepSlope = 0;    // degrees
+};
+extern LandCoverThresholds Thresholds;
+
+// The seven texture images; they exist only while a build runs.
+struct TextureImages {
+  std::unique_ptr<platform::TBitmap24> Moss, Sea, Snow, Rock, DarkSand, EarthGrass, LightSand;
+};
+extern TextureImages Images;
+
+// File names of the seven images, in their loading order.
+inline constexpr const char* kMossFile = "mousse_1.jpg";
+inline constexpr const char* kSeaFile = "Sea.jpg";
+inline constexpr const char* kSnowFile = "004_neige.jpg";
+inline constexpr const char* kRockFile = "017Roche.jpg";
+inline constexpr const char* kDarkSandFile = "058terresable-sombre.jpg";
+inline constexpr const char* kEarthGrassFile = "nature073-Terre+Herbe.jpg";
+inline constexpr const char* kLightSandFile = "057terresable-Clair.jpg";
+
+// Loads all seven images from folder (empty: the working folder), in order.
+// On failure the images loaded so far are released and the error propagates.
+void LoadTextureImages(const std::string& folder);
+// Releases whichever images are loaded.
+void ReleaseTextureImages();
+
+// Scheme routines with the land-cover event's signature; object is unused.
+TColorVector FlashyLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
+TColorVector SlopesLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
+TColorVector RealisticLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
+
+// Samplers: pixel (k x mod width, k y mod height) of their image with stride k,
+// converted with alpha 1, plus their brightening constant.
+TColorVector SampleSea(int x, int y);
+TColorVector SampleMoss(int x, int y);
+TColorVector SampleEarthGrass(int x, int y);
+TColorVector SampleSnow(int x, int y);
+TColorVector SampleRock(int x, int y);
+TColorVector SampleDarkSand(int x, int y);
+
+}  // namespace app

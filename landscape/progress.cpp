@@ -1,0 +1,7 @@
+#include "landscape/progress.h"
+
+namespace landscape {
+
+YieldHook CurrentYieldHook = nullptr;
+
+}  // namespace landscape

@@ -1,0 +1,24 @@
+#pragma once
+// Progress percentages and the yield hook through which the engine lets the user
+// interface process pending messages.
+#include <cmath>
+
+namespace landscape {
+
+// k x 100 / n computed in floating point, rounded to a single, then to the
+// nearest integer with halves to even.
+inline int PercentageOf(int k, int n) {
+  const float p = static_cast<float>(static_cast<long double>(k) * 100.0L / static_cast<long double>(n));
+  return static_cast<int>(std::nearbyint(p));
+}
+
+// The function the engine calls where it yields. No-op until a program installs
+// one; the engine never depends on what it does.
+using YieldHook = void (*)();
+extern YieldHook CurrentYieldHook;
+inline void SetYieldHook(YieldHook hook) { CurrentYieldHook = hook; }
+inline void YieldToUserInterface() {
+  if (CurrentYieldHook) CurrentYieldHook();
+}
+
+}  // namespace landscape

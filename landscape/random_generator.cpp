@@ -1,0 +1,12 @@
+#include "landscape/random_generator.h"
+
+namespace landscape {
+
+std::uint32_t RandSeed = 0;
+
+void SeedRandom(std::int32_t seed) {
+  RandSeed = static_cast<std::uint32_t>(seed);
+  for (int i = 0; i < 50; ++i) Random();
+}
+
+}  // namespace landscape

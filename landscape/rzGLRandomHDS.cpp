@@ -1,0 +1,186 @@
+#include "landscape/rzGLRandomHDS.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "landscape/progress.h"
+#include "landscape/random_generator.h"
+
+namespace landscape {
+
+int LandscapeCount = 0;
+
+namespace {
+
+// Routine of the default land-cover event: DefaultLandCover of the bound landscape.
+TColorVector DefaultLandCoverRoutine(void* object, tGLBaseRandomHDS* sender, int x, int y, double z,
+                                     TVector4f normal) {
+  return static_cast<tGLBaseRandomHDS*>(object)->DefaultLandCover(sender, x, y, z, normal);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// tGLBaseRandomHDS
+
+tGLBaseRandomHDS::tGLBaseRandomHDS(void* /*owner*/) {
+  ++LandscapeCount;
+  char name[32];
+  std::snprintf(name, sizeof name, "RandomLandscape%d", LandscapeCount);
+  Name = name;
+}
+
+tGLBaseRandomHDS::~tGLBaseRandomHDS() = default;
+
+void tGLBaseRandomHDS::SetLandCoverCallback(tLandCoverEvent callback) {
+  if (callback.Code == nullptr) {
+    LandCoverCallback = {&DefaultLandCoverRoutine, this};
+  } else {
+    LandCoverCallback = callback;
+  }
+}
+
+void tGLBaseRandomHDS::SetLightDirection(TVector4f direction) {
+  LightDirection = platform::VectorNormalizeXYZ(direction);
+}
+
+// ---------------------------------------------------------------------------
+// tGLCustomRandomHDS
+
+tGLCustomRandomHDS::tGLCustomRandomHDS(void* owner) : tGLBaseRandomHDS(owner) {
+  LightColor = {1, 1, 1, 0};
+  LightDirection = {-1, 0, -1, 0};
+  AmbientLight = 0.5f;
+  TextureScale = 1;
+  MaterialName.clear();
+  Lighting = true;
+  LightSmoothing = true;
+  SetCyclic(true);
+  Seed = static_cast<std::int32_t>(RandSeed);
+  SeaElevation = 0;
+  BeachHeight = 0.01f;
+  SeaErosion = false;
+  RainErosion = true;
+  ErosionRate = 0.5f;
+  DepositionRate = 0.5f;
+  LifeErosion = true;
+  Robustness = 1.0f;
+  LandCover = true;
+  SetLandCoverCallback({});
+}
+
+tGLCustomRandomHDS::~tGLCustomRandomHDS() {
+  HeightMap.Release();
+  LightMap.Release();
+  NormalMap.Release();
+  ReleaseTileTextures();
+}
+
+void tGLCustomRandomHDS::SetMapSize(int size) {
+  MapSize = size;
+  int tile;
+  if (size > 32) {
+    tile = 32;
+  } else if (size < 2) {
+    tile = 1;  // a map of one cell has no meaningful tiling; never asked for by the panel
+  } else {
+    const float exponent = static_cast<float>(std::log(static_cast<long double>(size - 1)) / std::log(2.0L));
+    tile = static_cast<int>(std::ldexp(1.0, static_cast<int>(std::trunc(exponent))));
+  }
+  HeightMap.Resize(size + 1);
+  NormalMap.Resize(size + 1);
+  MaxPoolSize = 2 * static_cast<std::int64_t>(size) * size;
+  if (terrainRenderer_) {
+    terrainRenderer_->SetTileSize(tile);
+    terrainRenderer_->TilesPerTexture = static_cast<float>(size / terrainRenderer_->TileSize());
+  }
+}
+
+void tGLCustomRandomHDS::ResetHeights() { HeightMap.Fill(UndefinedHeight); }
+
+void tGLCustomRandomHDS::WrapPoint(int& x, int& y) const {
+  x = (x + MapSize) % MapSize;
+  y = (y + MapSize) % MapSize;
+}
+
+void tGLCustomRandomHDS::ClampPoint(int& x, int& y) const {
+  if (x < 0) x = 0; else if (x > MapSize) x = MapSize;
+  if (y < 0) y = 0; else if (y > MapSize) y = MapSize;
+}
+
+float tGLCustomRandomHDS::InterpolatedHeight(float x, float y) const {
+  const int ix = static_cast<int>(x);
+  const float fx = x - static_cast<float>(ix);
+  const int iy = static_cast<int>(y);
+  const float fy = y - static_cast<float>(iy);
+  long double a, b, c, result;
+  if (fx > fy) {
+    a = PointHeight(ix + 1, iy);
+    b = PointHeight(ix, iy);
+    c = PointHeight(ix + 1, iy + 1);
+    result = a + (b - a) * (1.0L - fx) + (c - a) * fy;
+  } else {
+    a = PointHeight(ix, iy + 1);
+    b = PointHeight(ix + 1, iy + 1);
+    c = PointHeight(ix, iy);
+    result = a + (b - a) * fx + (c - a) * (1.0L - fy);
+  }
+  return static_cast<float>(result);
+}
+
+float tGLCustomRandomHDS::RelativeAltitude(int x, int y) const {
+  const long double h = PointHeight(x, y);
+  return static_cast<float>((h - MinHeight) / HeightRange * 1000.0L);
+}
+
+TGLCoordinates& tGLCustomRandomHDS::RendererScale() const {
+  if (!terrainRenderer_) throw std::runtime_error("No TerrainRenderer defined");
+  return terrainRenderer_->Scale;
+}
+
+float tGLCustomRandomHDS::InnerExtentX() const {
+  return static_cast<float>(static_cast<long double>(RendererScale().x) * MapSize * 0.95L);
+}
+
+float tGLCustomRandomHDS::InnerExtentY() const {
+  return static_cast<float>(static_cast<long double>(RendererScale().y) * MapSize * 0.95L);
+}
+
+void tGLCustomRandomHDS::RunStep(const char* name, void (tGLCustomRandomHDS::*step)()) {
+  if (OnPipelineStep) OnPipelineStep(name);
+  (this->*step)();
+}
+
+void tGLCustomRandomHDS::GenerateLandscape() {
+  TaskName = "Landscape generation";
+  TaskProgress = 0;
+  if (!PrimerLandscape) RunStep("ResetHeights", &tGLCustomRandomHDS::ResetHeights);
+  RunStep("ComputeHeights", &tGLCustomRandomHDS::ComputeHeights);
+  if (RainErosion) RunStep("ErodeByRain", &tGLCustomRandomHDS::ErodeByRain);
+  if (LifeErosion) RunStep("ErodeByLife", &tGLCustomRandomHDS::ErodeByLife);
+  if (SeaErosion) RunStep("ErodeBySea", &tGLCustomRandomHDS::ErodeBySea);
+  if (Stepped) RunStep("MakeSteps", &tGLCustomRandomHDS::MakeSteps);
+  if (Sea) RunStep("LevelSea", &tGLCustomRandomHDS::LevelSea);
+  if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);
+  if (LandCover) {
+    // A second run on the same landscape finds the normal map released by the first.
+    if (NormalMap.Side() != MapSize + 1) NormalMap.Resize(MapSize + 1);
+    RunStep("ComputeNormals", &tGLCustomRandomHDS::ComputeNormals);
+  }
+  if (Lighting && LandCover) {
+    RunStep("ComputeLightMap", &tGLCustomRandomHDS::ComputeLightMap);
+  } else {
+    RunStep("ResetLightMap", &tGLCustomRandomHDS::ResetLightMap);
+  }
+  if (LandCover) RunStep("CreateTextures", &tGLCustomRandomHDS::CreateTextures);
+  if (OnPipelineStep) OnPipelineStep(nullptr);
+  NormalMap.Release();
+  LightMap.Release();
+  TaskName = " Updating terrain renderer";
+  TaskProgress = 0;
+  YieldToUserInterface();
+  MarkDirty(-2147483646, -2147483646, 2147483646, 2147483646);
+}
+
+}  // namespace landscape

@@ -1,0 +1,143 @@
+// How the landscape serves height tiles to the terrain renderer: the renderer
+// link, bounded or endless ground, tile preparation and the release of the
+// per-tile textures when the landscape goes.
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/material_library.h"
+
+namespace landscape {
+namespace {
+
+std::string TileMaterialName(const std::string& prefix, int column, int row) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%d%d", column, row);
+  return prefix + digits;
+}
+
+// left brought into 0 .. size - 1 (mod being the remainder of truncating division).
+int WrapOrigin(int left, int size) {
+  if (left >= 0) return left % size;
+  return ((left % size) + size) % size;
+}
+
+// A height rounded to the nearest integer (halves to even) and saturated to the
+// 16-bit range, so steep, high landscapes stay drawable.
+std::int16_t TileHeight(float h) {
+  const float r = std::nearbyint(h);
+  if (!(r >= -32768.0f)) return r != r ? 0 : -32768;  // below the range, or not a number
+  if (r > 32767.0f) return 32767;
+  return static_cast<std::int16_t>(r);
+}
+
+}  // namespace
+
+void tGLCustomRandomHDS::SetTerrainRenderer(TGLTerrainRenderer* renderer) {
+  if (!renderer) throw std::invalid_argument("SetTerrainRenderer needs a terrain renderer");
+  terrainRenderer_ = renderer;
+  renderer->OnGetTerrainBounds = [this](float& l, float& t, float& r, float& b) { GetTerrainBounds(l, t, r, b); };
+  renderer->SetHeightDataSource(this);
+}
+
+void tGLCustomRandomHDS::SetCyclic(bool value) {
+  cyclic_ = value;
+  ConstrainPoint = value ? &tGLCustomRandomHDS::WrapPoint : &tGLCustomRandomHDS::ClampPoint;
+  if (terrainRenderer_) {
+    if (value) {
+      terrainRenderer_->OnGetTerrainBounds = nullptr;
+    } else {
+      terrainRenderer_->OnGetTerrainBounds = [this](float& l, float& t, float& r, float& b) {
+        GetTerrainBounds(l, t, r, b);
+      };
+    }
+  }
+}
+
+void tGLCustomRandomHDS::GetTerrainBounds(float& l, float& t, float& r, float& b) const {
+  l = 0;
+  b = 0;
+  t = static_cast<float>(MapSize);
+  r = static_cast<float>(MapSize);
+}
+
+void tGLCustomRandomHDS::PrepareTile(platform::THeightData& tile) {
+  using platform::THeightDataState;
+  using platform::THeightDataType;
+  tile.DataState = THeightDataState::hdsPreparing;
+  const THeightDataType requested = tile.DataType();
+  tile.Allocate(THeightDataType::hdtSmallInt);
+  const int size = tile.Size();
+  const int x0 = MapSize > 0 ? WrapOrigin(tile.XLeft(), MapSize) : 0;
+  const int y0 = MapSize > 0 ? WrapOrigin(tile.YTop(), MapSize) : 0;
+  if (LandCover) {
+    if (!terrainRenderer_) throw std::runtime_error("No TerrainRenderer defined");
+    const int tileSize = terrainRenderer_->TileSize();
+    tile.MaterialName = TileMaterialName(Name, x0 / tileSize, y0 / tileSize);
+    tile.TextureCoordinatesMode = platform::TTexCoordsMode::tcmLocal;
+    const float scale = static_cast<float>(static_cast<long double>(MapSize) / (size - 1));
+    tile.TextureCoordinatesScaleS = scale;
+    tile.TextureCoordinatesScaleT = scale;
+  } else {
+    tile.MaterialName = MaterialName;
+    tile.TextureCoordinatesMode = platform::TTexCoordsMode::tcmLocal;
+    tile.TextureCoordinatesScaleS = static_cast<float>(TextureScale);
+    tile.TextureCoordinatesScaleT = static_cast<float>(TextureScale);
+  }
+  // The tile is read from the map in one piece. Cells that would lie beyond the
+  // map (a map smaller than the renderer's tile, or one whose sizing failed)
+  // keep 0 instead of reading outside it.
+  const int last = HeightMap.Side() - 1;
+  for (int y = y0; y < y0 + size && y <= last; ++y) {
+    std::int16_t* row = tile.SmallIntRow(y - y0);
+    for (int x = x0; x < x0 + size && x <= last; ++x) row[x - x0] = TileHeight(HeightMap[x][y]);
+  }
+  tile.HeightMin = MinHeight;
+  tile.HeightMax = MaxHeight;
+  tile.DataState = THeightDataState::hdsReady;
+  if (requested != THeightDataType::hdtSmallInt) tile.ConvertToType(requested);
+}
+
+void tGLCustomRandomHDS::ReleaseTileTextures() {
+  try {
+    if (!terrainRenderer_ || !terrainRenderer_->MaterialLibrary) return;
+    platform::TGLMaterialLibrary& library = *terrainRenderer_->MaterialLibrary;
+    const long long n = MapSize / terrainRenderer_->TileSize();
+    if (n <= 0) return;
+    if (n * n <= library.Count()) {
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+          if (platform::TGLLibMaterial* m = library.LibMaterialByName(TileMaterialName(Name, i, j)))
+            library.ReleaseTextureHandle(*m);
+      return;
+    }
+    // More tile names than materials (a huge map): look at each material instead
+    // of each name. A material is released when it is the first one found under
+    // a name that some tile (i, j) with 0 <= i, j < n would ask for, which is
+    // exactly what the loop over the names above does.
+    for (int k = 0; k < library.Count(); ++k) {
+      platform::TGLLibMaterial& m = library.Material(k);
+      if (m.Name.size() <= Name.size() || m.Name.compare(0, Name.size(), Name) != 0) continue;
+      if (library.LibMaterialByName(m.Name) != &m) continue;
+      const std::string digits = m.Name.substr(Name.size());
+      for (std::size_t cut = 1; cut < digits.size(); ++cut) {
+        const std::string a = digits.substr(0, cut), b = digits.substr(cut);
+        auto isIndex = [n](const std::string& t) {
+          if (t.empty() || t.size() > 10 || (t.size() > 1 && t[0] == '0')) return false;
+          for (char c : t)
+            if (c < '0' || c > '9') return false;
+          return std::stoll(t) < n;
+        };
+        if (isIndex(a) && isIndex(b)) {
+          library.ReleaseTextureHandle(m);
+          break;
+        }
+      }
+    }
+  } catch (...) {
+    // Destruction carries on whatever the release met.
+  }
+}
+
+}  // namespace landscape

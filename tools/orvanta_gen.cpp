@@ -1,0 +1,151 @@
+// orvanta-gen: builds a landscape headlessly from the panel's control positions
+// and writes its heights, textures or a summary.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/land_cover_schemes.h"
+#include "app/parameter_copy.h"
+#include "landscape/progress.h"
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/material_library.h"
+#include "platform/terrain_renderer.h"
+#include "tools/gen_options.h"
+#include "tools/texture_export.h"
+
+namespace {
+
+const landscape::tGLCustomRandomHDS* gProgressLandscape = nullptr;
+
+// Shows the task and percentage on stderr whenever either changes.
+void ShowProgressOnTerminal() {
+  static std::string lastTask;
+  static int lastProgress = -1;
+  static unsigned calls = 0;
+  if (++calls % 4096 != 0 || !gProgressLandscape) return;
+  if (gProgressLandscape->TaskName == lastTask && gProgressLandscape->TaskProgress == lastProgress) return;
+  lastTask = gProgressLandscape->TaskName;
+  lastProgress = gProgressLandscape->TaskProgress;
+  std::fprintf(stderr, "\r\033[K%s %d%%", lastTask.c_str(), lastProgress);
+  std::fflush(stderr);
+}
+
+bool WriteHeights(const std::string& path, const landscape::tGLCustomRandomHDS& l) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return false;
+  const int side = l.HeightMap.Side();
+  std::vector<unsigned char> row(static_cast<std::size_t>(side) * 4);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &l.HeightMap[x][y], 4);
+      for (int b = 0; b < 4; ++b) row[static_cast<std::size_t>(x) * 4 + b] = static_cast<unsigned char>(bits >> (8 * b));
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+  }
+  return static_cast<bool>(out);
+}
+
+std::string JsonNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::GenOptions options;
+  std::string error;
+  if (!tools::ParseGenOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "orvanta-gen: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(tools::GenUsage(), stdout);
+    return 0;
+  }
+
+  platform::TGLMaterialLibrary library;
+  platform::TGLTerrainRenderer renderer;
+  renderer.MaterialLibrary = &library;
+  renderer.SetTileSize(32);
+
+  const bool terminal = isatty(STDERR_FILENO);
+  try {
+    landscape::tGLFractalHDS l;
+    l.SetTerrainRenderer(&renderer);
+    l.Name = "Landscape";
+    app::CopyParameters(options.Panel, l, nullptr);
+    if (!l.LandCover) {
+      l.SetLandCoverCallback({});
+      l.MaterialName = "Default";
+    }
+    if (l.LandCover && options.Panel.Quality == static_cast<int>(app::LandCoverQuality::Realistic))
+      app::LoadTextureImages(options.ImagesFolder);
+
+    std::vector<std::pair<std::string, double>> stepSeconds;
+    auto stepStart = std::chrono::steady_clock::now();
+    std::string currentStep;
+    l.OnPipelineStep = [&](const char* step) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!currentStep.empty())
+        stepSeconds.emplace_back(currentStep, std::chrono::duration<double>(now - stepStart).count());
+      currentStep = step ? step : "";
+      stepStart = now;
+    };
+    if (terminal) {
+      gProgressLandscape = &l;
+      landscape::SetYieldHook(&ShowProgressOnTerminal);
+    }
+    l.GenerateLandscape();
+    landscape::SetYieldHook(nullptr);
+    gProgressLandscape = nullptr;
+    if (terminal) std::fputs("\r\033[K", stderr);
+    app::ReleaseTextureImages();
+
+    if (!options.HeightsFile.empty() && !WriteHeights(options.HeightsFile, l)) {
+      std::fprintf(stderr, "orvanta-gen: cannot write %s\n", options.HeightsFile.c_str());
+      return 1;
+    }
+    if (!options.TextureFile.empty()) {
+      if (!l.LandCover) {
+        std::fprintf(stderr, "orvanta-gen: land cover is off, so there is no texture to write to %s\n",
+                     options.TextureFile.c_str());
+      } else {
+        tools::WriteTexturePng(options.TextureFile, l, library);
+      }
+    }
+    if (options.Summary) {
+      std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
+                         ", \"min_height\": " + JsonNumber(l.MinHeight) +
+                         ", \"max_height\": " + JsonNumber(l.MaxHeight) +
+                         ", \"tile_size\": " + std::to_string(renderer.TileSize()) + ", \"seconds\": {";
+      for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
+        if (i) json += ", ";
+        json += "\"" + stepSeconds[i].first + "\": " + JsonNumber(stepSeconds[i].second);
+      }
+      json += "}}";
+      std::puts(json.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+    landscape::SetYieldHook(nullptr);
+    app::ReleaseTextureImages();
+    std::fprintf(stderr, "\norvanta-gen: not enough memory for a landscape of depth %d\n", options.Panel.Depth);
+    return 1;
+  } catch (const std::exception& e) {
+    landscape::SetYieldHook(nullptr);
+    app::ReleaseTextureImages();
+    std::fprintf(stderr, "\norvanta-gen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
