@@ -1,1 +1,95 @@
+// orvanta-gen as a user runs it: options, outputs, exit codes.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class OrvantaGen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("orvanta-gen-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  RunResult Run(const std::string& args) {
+    const std::string command = std::string(ORVANTA_GEN_PATH) + " " + args + " >" + (dir / "out").string() +
+                                " 2>" + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+  }
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(OrvantaGen, WritesTheHeightsAndASummary) {
+  const fs::path heights = dir / "h.f32";
+  const RunResult r = Run("--depth 7 --no-land-cover --heights " + heights.string() + " --summary");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(fs::file_size(heights), 129u * 129u * 4u);
+  EXPECT_EQ(r.out.front(), '{');
+  EXPECT_NE(r.out.find("\"map_size\": 128"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"tile_size\": 32"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"min_height\": "), std::string::npos);
+  EXPECT_NE(r.out.find("\"ComputeHeights\": "), std::string::npos);
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+}
+
+TEST_F(OrvantaGen, EqualOptionsGiveIdenticalFilesAndOtherSeedsDiffer) {
+  const std::string common = "--depth 5 --no-land-cover --sea-level 6 --stepped --heights ";
+  ASSERT_EQ(Run(common + (dir / "a.f32").string()).exitCode, 0);
+  ASSERT_EQ(Run(common + (dir / "b.f32").string()).exitCode, 0);
+  ASSERT_EQ(Run(common + (dir / "c.f32").string() + " --seed 5").exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "a.f32"), ReadFile(dir / "b.f32"));
+  EXPECT_NE(ReadFile(dir / "a.f32"), ReadFile(dir / "c.f32"));
+}
+
+TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--depth 26", "--depth takes a value in 3..25"},
+      {"--depth 2", "--depth takes a value in 3..25"},
+      {"--robustness -3", "--robustness takes a value in -2..5"},
+      {"--steep x", "--steep takes a value in 0..90"},
+      {"--seed 4294967296", "--seed takes any 32-bit integer"},
+      {"--quality shiny", "--quality takes basic, flashy, slopes or realistic"},
+      {"--frobnicate", "unknown option --frobnicate"},
+      {"--depth", "option --depth needs a value in 3..25"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+TEST_F(OrvantaGen, ADepthTooLargeForMemoryEndsWithAMessage) {
+  const RunResult r = Run("--depth 25 --no-land-cover");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("not enough memory for a landscape of depth 25"), std::string::npos) << r.err;
+}
