@@ -1,11 +1,163 @@
 #include "landscape/jpeg_loader.h"
 
+#include <csetjmp>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace landscape {
+namespace {
+
+// libjpeg reports a failure by calling error_exit, whose default handler ends
+// the process, and damaged data (a truncated file, a bad Huffman code) by a
+// warning after which it carries on and makes up the missing pixels. Both come
+// back here through longjmp, with the library's message kept for the
+// exception. The functions that call setjmp (ReadHeader, ReadPixels) hold no
+// C++ object with a destructor, so the jump skips no clean-up.
+struct JpegFailure {
+  jpeg_error_mgr manager;  // first member: libjpeg sees only this part
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+// A progressive file may carry any number of scans, and each one costs a pass
+// over the whole image; real encoders write about ten.
+constexpr int kMaxScans = 500;
+
+// Plain data, zeroed on creation, so that jpeg_destroy_decompress is safe
+// whether or not jpeg_create_decompress got through.
+struct JpegDecoder {
+  jpeg_decompress_struct info;
+  JpegFailure failure;
+  jpeg_progress_mgr progress;
+};
+
+JpegFailure* FailureOf(j_common_ptr info) { return reinterpret_cast<JpegFailure*>(info->err); }
+
+[[noreturn]] void JumpWithLibraryMessage(j_common_ptr info) {
+  JpegFailure* failure = FailureOf(info);
+  (*info->err->format_message)(info, failure->message);
+  std::longjmp(failure->jump, 1);
+}
+
+void OnError(j_common_ptr info) { JumpWithLibraryMessage(info); }
+
+// Level -1 is a warning about damaged data; higher levels are trace output.
+void OnMessage(j_common_ptr info, int level) {
+  if (level < 0) JumpWithLibraryMessage(info);
+}
+
+void OnProgress(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxScans) {
+    JpegFailure* failure = FailureOf(info);
+    std::snprintf(failure->message, sizeof failure->message, "more than %d scans", kMaxScans);
+    std::longjmp(failure->jump, 1);
+  }
+}
+
+// Creates the decompressor over the buffer and reads the headers up to the
+// first scan. False with the reason in decoder->failure.message on failure.
+bool ReadHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t size) {
+  decoder->info.err = jpeg_std_error(&decoder->failure.manager);
+  decoder->failure.manager.error_exit = OnError;
+  decoder->failure.manager.emit_message = OnMessage;
+  if (setjmp(decoder->failure.jump)) return false;
+  jpeg_create_decompress(&decoder->info);
+  decoder->progress.progress_monitor = OnProgress;
+  decoder->info.progress = &decoder->progress;
+  jpeg_mem_src(&decoder->info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&decoder->info, TRUE);
+  return true;
+}
+
+// Decodes every row straight into pixels (rowBytes apart, row 0 at the top) as
+// blue, green, red bytes, then reads the rest of the file up to its end
+// marker. The decoder keeps its defaults otherwise: no scaling, the accurate
+// integer DCT, smooth chroma upsampling. Expects a width x height image.
+bool ReadPixels(JpegDecoder* decoder, std::uint8_t* pixels, std::size_t rowBytes, int width, int height) {
+  if (setjmp(decoder->failure.jump)) return false;
+  decoder->info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&decoder->info);
+  if (decoder->info.output_components != 3 || static_cast<int>(decoder->info.output_width) != width ||
+      static_cast<int>(decoder->info.output_height) != height) {
+    std::snprintf(decoder->failure.message, sizeof decoder->failure.message, "unexpected output format");
+    return false;
+  }
+  while (decoder->info.output_scanline < decoder->info.output_height) {
+    JSAMPROW row = pixels + decoder->info.output_scanline * rowBytes;
+    if (jpeg_read_scanlines(&decoder->info, &row, 1) != 1) {
+      std::snprintf(decoder->failure.message, sizeof decoder->failure.message, "decoding stopped early");
+      return false;
+    }
+  }
+  jpeg_finish_decompress(&decoder->info);
+  return true;
+}
+
+class DecoderOwner {
+ public:
+  DecoderOwner() : decoder_(new JpegDecoder()) {}
+  ~DecoderOwner() {
+    jpeg_destroy_decompress(&decoder_->info);
+    delete decoder_;
+  }
+  DecoderOwner(const DecoderOwner&) = delete;
+  DecoderOwner& operator=(const DecoderOwner&) = delete;
+  JpegDecoder* get() const { return decoder_; }
+
+ private:
+  JpegDecoder* decoder_;
+};
+
+[[noreturn]] void FailDecoding(const std::string& name, const std::string& reason) {
+  throw std::runtime_error("Cannot decode JPEG file " + name + ": " + reason);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(fileName.c_str(), "rb"));
+  if (!file) throw std::runtime_error("Cannot open file " + fileName);
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  if (std::ferror(file.get())) throw std::runtime_error("Cannot read file " + fileName);
+  return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t* data, std::size_t size,
+                                                              const std::string& nameForMessages, int maxSide) {
+  DecoderOwner owner;
+  JpegDecoder* decoder = owner.get();
+  if (!ReadHeader(decoder, data, size)) FailDecoding(nameForMessages, decoder->failure.message);
+
+  const J_COLOR_SPACE space = decoder->info.jpeg_color_space;
+  if (space == JCS_CMYK || space == JCS_YCCK) FailDecoding(nameForMessages, "CMYK images are not supported");
+  const JDIMENSION width = decoder->info.image_width;
+  const JDIMENSION height = decoder->info.image_height;
+  const int limit = maxSide < kMaxJpegSide ? maxSide : kMaxJpegSide;
+  if (width > static_cast<JDIMENSION>(limit) || height > static_cast<JDIMENSION>(limit)) {
+    FailDecoding(nameForMessages, std::to_string(width) + " x " + std::to_string(height) +
+                                      " pixels is larger than " + std::to_string(limit) + " pixels a side");
+  }
+
+  auto bitmap = std::make_unique<platform::TBitmap24>(static_cast<int>(width), static_cast<int>(height));
+  if (!ReadPixels(decoder, bitmap->ScanLine(0), bitmap->RowBytes(), bitmap->Width(), bitmap->Height())) {
+    FailDecoding(nameForMessages, decoder->failure.message);
+  }
+  return bitmap;
+}
 
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName) {
-  throw std::runtime_error("Cannot open file " + fileName);
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+  return LoadJpegBitmapFromMemory(bytes.data(), bytes.size(), fileName);
 }
 
 }  // namespace landscape

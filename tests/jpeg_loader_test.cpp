@@ -1,0 +1,144 @@
+#include "landscape/jpeg_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/jpeg_writer.h"
+
+namespace {
+
+std::string CorpusFile(const std::string& name) { return std::string(ORVANTA_TEST_DATA_DIR) + "/jpeg/" + name; }
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The message of the runtime_error that loading path throws, or "" if it loads.
+std::string LoadError(const std::string& path) {
+  try {
+    landscape::LoadJpegBitmap(path);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Distinct colours in 8 x 8 blocks, so that a uniform block survives JPEG at
+// full quality and chroma almost exactly and any flip or channel swap shows.
+platform::TColor24 BlockColour(int bx, int by) {
+  const int red = 20 + 40 * bx;
+  const int green = 230 - 60 * by;
+  const int blue = (bx + by) % 2 ? 200 : 60;
+  return static_cast<platform::TColor24>(red | (green << 8) | (blue << 16));
+}
+
+TEST(JpegLoader, DecodesKnownPatternTopRowFirstInBlueGreenRedOrder) {
+  constexpr int kWidth = 40, kHeight = 24;  // not square: a transposition shows
+  platform::TBitmap24 pattern(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) pattern.SetPixel(x, y, BlockColour(x / 8, y / 8));
+  const std::vector<std::uint8_t> jpeg = tools::EncodeJpeg(pattern, {.quality = 100, .fullChroma = true});
+
+  const auto decoded = landscape::LoadJpegBitmapFromMemory(jpeg.data(), jpeg.size(), "pattern");
+  ASSERT_EQ(decoded->Width(), kWidth);
+  ASSERT_EQ(decoded->Height(), kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const platform::TColor24 want = BlockColour(x / 8, y / 8);
+      const std::uint8_t* got = decoded->ScanLine(y) + 3 * x;
+      EXPECT_NEAR(got[0], (want >> 16) & 0xFF, 2) << "blue at " << x << "," << y;
+      EXPECT_NEAR(got[1], (want >> 8) & 0xFF, 2) << "green at " << x << "," << y;
+      EXPECT_NEAR(got[2], want & 0xFF, 2) << "red at " << x << "," << y;
+    }
+  }
+}
+
+TEST(JpegLoader, LoadsCommittedColourFileByName) {
+  const auto image = landscape::LoadJpegBitmap(CorpusFile("valid_colour.jpg"));
+  EXPECT_EQ(image->Width(), 16);
+  EXPECT_EQ(image->Height(), 8);
+  // Red grows to the right, green downwards (see make_jpeg_corpus).
+  EXPECT_LT(image->ScanLine(4)[2], image->ScanLine(4)[3 * 15 + 2]);
+  EXPECT_LT(image->ScanLine(0)[1], image->ScanLine(7)[1]);
+}
+
+TEST(JpegLoader, TurnsGreyscaleIntoGreyColourPixels) {
+  const auto image = landscape::LoadJpegBitmap(CorpusFile("valid_grey.jpg"));
+  ASSERT_EQ(image->Width(), 8);
+  ASSERT_EQ(image->Height(), 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const std::uint8_t* p = image->ScanLine(y) + 3 * x;
+      EXPECT_EQ(p[0], p[1]);
+      EXPECT_EQ(p[1], p[2]);
+      EXPECT_NEAR(p[0], (y * 8 + x) * 4, 8);
+    }
+  }
+}
+
+TEST(JpegLoader, MissingFileFailsWithCannotOpen) {
+  const std::string path = CorpusFile("no_such_file.jpg");
+  EXPECT_EQ(LoadError(path), "Cannot open file " + path);
+  EXPECT_EQ(LoadError(""), "Cannot open file ");
+}
+
+TEST(JpegLoader, FolderFailsWithCannotRead) {
+  const std::string path = std::string(ORVANTA_TEST_DATA_DIR) + "/jpeg";
+  EXPECT_EQ(LoadError(path), "Cannot read file " + path);
+}
+
+struct BrokenFile {
+  const char* name;
+  const char* reason;  // part of the message after the file's name
+};
+
+class JpegLoaderBrokenFile : public testing::TestWithParam<BrokenFile> {};
+
+TEST_P(JpegLoaderBrokenFile, FailsWithMessageNamingTheFile) {
+  const std::string path = CorpusFile(GetParam().name);
+  const std::string message = LoadError(path);
+  EXPECT_EQ(message.rfind("Cannot decode JPEG file " + path + ": ", 0), 0u) << message;
+  EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, JpegLoaderBrokenFile,
+    testing::Values(BrokenFile{"empty.jpg", "Empty input file"},
+                    BrokenFile{"wrong_magic.jpg", "Not a JPEG file"},
+                    BrokenFile{"truncated_header.jpg", "Premature end of JPEG file"},
+                    BrokenFile{"truncated_scan.jpg", "Premature end of JPEG file"},
+                    BrokenFile{"corrupt_huffman_data.jpg", "Huffman"},
+                    BrokenFile{"corrupt_huffman_table.jpg", "Huffman"},
+                    BrokenFile{"too_wide.jpg", "16385 x 8 pixels is larger than 16384 pixels a side"},
+                    BrokenFile{"too_tall.jpg", "16 x 20000 pixels is larger than 16384 pixels a side"},
+                    BrokenFile{"cmyk.jpg", "CMYK images are not supported"}),
+    [](const testing::TestParamInfo<BrokenFile>& info) {
+      std::string name = info.param.name;
+      return name.substr(0, name.find('.'));
+    });
+
+TEST(JpegLoader, EveryTruncationOfAValidFileFails) {
+  const std::vector<std::uint8_t> whole = ReadBytes(CorpusFile("valid_colour.jpg"));
+  ASSERT_GT(whole.size(), 100u);
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + size);
+    EXPECT_THROW(landscape::LoadJpegBitmapFromMemory(part.data(), part.size(), "part"), std::runtime_error)
+        << size << " of " << whole.size() << " bytes";
+  }
+}
+
+TEST(JpegLoader, SizeLimitAcceptsItsOwnValue) {
+  const std::vector<std::uint8_t> jpeg = ReadBytes(CorpusFile("valid_colour.jpg"));  // 16 x 8
+  EXPECT_NO_THROW(landscape::LoadJpegBitmapFromMemory(jpeg.data(), jpeg.size(), "small", 16));
+  EXPECT_THROW(landscape::LoadJpegBitmapFromMemory(jpeg.data(), jpeg.size(), "small", 15), std::runtime_error);
+}
+
+}  // namespace
