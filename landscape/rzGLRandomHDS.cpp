@@ -75,6 +75,7 @@ tGLCustomRandomHDS::~tGLCustomRandomHDS() {
   LightMap.Release();
   NormalMap.Release();
   ReleaseTileTextures();
+  DropBoundsHandler();
 }
 
 void tGLCustomRandomHDS::SetMapSize(int size) {

@@ -174,6 +174,8 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
 
  private:
   void ReleaseTileTextures();
+  // Empties the linked renderer's bounds handler if it still calls this landscape.
+  void DropBoundsHandler();
   void RunStep(const char* name, void (tGLCustomRandomHDS::*step)());
 };
 

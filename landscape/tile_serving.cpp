@@ -1,6 +1,7 @@
 // How the landscape serves height tiles to the terrain renderer: the renderer
 // link, bounded or endless ground, tile preparation and the release of the
 // per-tile textures when the landscape goes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -23,21 +24,37 @@ int WrapOrigin(int left, int size) {
   return ((left % size) + size) % size;
 }
 
+// Whether text is a tile index below n as "%d" writes it: decimal digits
+// without a leading zero (except "0" itself).
+bool IsTileIndex(const std::string& text, long long n) {
+  if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return std::stoll(text) < n;
+}
+
 // A height rounded to the nearest integer (halves to even) and saturated to the
-// 16-bit range, so steep, high landscapes stay drawable.
+// 16-bit range, so steep, high landscapes stay drawable; not-a-number gives 0.
 std::int16_t TileHeight(float h) {
   const float r = std::nearbyint(h);
-  if (!(r >= -32768.0f)) return r != r ? 0 : -32768;  // below the range, or not a number
-  if (r > 32767.0f) return 32767;
-  return static_cast<std::int16_t>(r);
+  if (r >= 32767.0f) return 32767;
+  if (r >= -32768.0f) return static_cast<std::int16_t>(r);
+  return std::isnan(r) ? 0 : -32768;
 }
+
+// The renderer's bounds handler for a bounded ground: GetTerrainBounds of one
+// landscape. A named type, so that the landscape can recognise its own handler.
+struct TerrainBoundsHandler {
+  const tGLCustomRandomHDS* landscape;
+  void operator()(float& l, float& t, float& r, float& b) const { landscape->GetTerrainBounds(l, t, r, b); }
+};
 
 }  // namespace
 
 void tGLCustomRandomHDS::SetTerrainRenderer(TGLTerrainRenderer* renderer) {
   if (!renderer) throw std::invalid_argument("SetTerrainRenderer needs a terrain renderer");
   terrainRenderer_ = renderer;
-  renderer->OnGetTerrainBounds = [this](float& l, float& t, float& r, float& b) { GetTerrainBounds(l, t, r, b); };
+  renderer->OnGetTerrainBounds = TerrainBoundsHandler{this};
   renderer->SetHeightDataSource(this);
 }
 
@@ -48,9 +65,7 @@ void tGLCustomRandomHDS::SetCyclic(bool value) {
     if (value) {
       terrainRenderer_->OnGetTerrainBounds = nullptr;
     } else {
-      terrainRenderer_->OnGetTerrainBounds = [this](float& l, float& t, float& r, float& b) {
-        GetTerrainBounds(l, t, r, b);
-      };
+      terrainRenderer_->OnGetTerrainBounds = TerrainBoundsHandler{this};
     }
   }
 }
@@ -85,13 +100,17 @@ void tGLCustomRandomHDS::PrepareTile(platform::THeightData& tile) {
     tile.TextureCoordinatesScaleS = static_cast<float>(TextureScale);
     tile.TextureCoordinatesScaleT = static_cast<float>(TextureScale);
   }
-  // The tile is read from the map in one piece. Cells that would lie beyond the
-  // map (a map smaller than the renderer's tile, or one whose sizing failed)
-  // keep 0 instead of reading outside it.
+  // The tile is read from the map in one piece, column by column since a map
+  // column is contiguous. Cells that would lie beyond the map (a map smaller
+  // than the renderer's tile, or a tile not aligned to the tiling) keep 0
+  // instead of reading outside it.
   const int last = HeightMap.Side() - 1;
-  for (int y = y0; y < y0 + size && y <= last; ++y) {
-    std::int16_t* row = tile.SmallIntRow(y - y0);
-    for (int x = x0; x < x0 + size && x <= last; ++x) row[x - x0] = TileHeight(HeightMap[x][y]);
+  const int columns = std::clamp(last - x0 + 1, 0, size);
+  const int rows = std::clamp(last - y0 + 1, 0, size);
+  std::int16_t* cells = tile.SmallIntRow(0);
+  for (int c = 0; c < columns; ++c) {
+    const float* column = HeightMap[x0 + c] + y0;
+    for (int r = 0; r < rows; ++r) cells[static_cast<std::size_t>(r) * size + c] = TileHeight(column[r]);
   }
   tile.HeightMin = MinHeight;
   tile.HeightMax = MaxHeight;
@@ -113,23 +132,16 @@ void tGLCustomRandomHDS::ReleaseTileTextures() {
       return;
     }
     // More tile names than materials (a huge map): look at each material instead
-    // of each name. A material is released when it is the first one found under
-    // a name that some tile (i, j) with 0 <= i, j < n would ask for, which is
-    // exactly what the loop over the names above does.
+    // of each name. A material is released when it is the one found under a name
+    // that some tile (i, j) with 0 <= i, j < n asks for, which is exactly what
+    // the loop over the names above does.
     for (int k = 0; k < library.Count(); ++k) {
       platform::TGLLibMaterial& m = library.Material(k);
       if (m.Name.size() <= Name.size() || m.Name.compare(0, Name.size(), Name) != 0) continue;
       if (library.LibMaterialByName(m.Name) != &m) continue;
       const std::string digits = m.Name.substr(Name.size());
       for (std::size_t cut = 1; cut < digits.size(); ++cut) {
-        const std::string a = digits.substr(0, cut), b = digits.substr(cut);
-        auto isIndex = [n](const std::string& t) {
-          if (t.empty() || t.size() > 10 || (t.size() > 1 && t[0] == '0')) return false;
-          for (char c : t)
-            if (c < '0' || c > '9') return false;
-          return std::stoll(t) < n;
-        };
-        if (isIndex(a) && isIndex(b)) {
+        if (IsTileIndex(digits.substr(0, cut), n) && IsTileIndex(digits.substr(cut), n)) {
           library.ReleaseTextureHandle(m);
           break;
         }
@@ -138,6 +150,12 @@ void tGLCustomRandomHDS::ReleaseTileTextures() {
   } catch (...) {
     // Destruction carries on whatever the release met.
   }
+}
+
+void tGLCustomRandomHDS::DropBoundsHandler() {
+  if (!terrainRenderer_) return;
+  const auto* handler = terrainRenderer_->OnGetTerrainBounds.target<TerrainBoundsHandler>();
+  if (handler && handler->landscape == this) terrainRenderer_->OnGetTerrainBounds = nullptr;
 }
 
 }  // namespace landscape

@@ -1,56 +1,59 @@
 #include "platform/material_library.h"
 
-namespace platform {
+#include <algorithm>
 
-TGLMaterialLibrary::~TGLMaterialLibrary() = default;
+namespace platform {
 
 TGLLibMaterial& TGLMaterialLibrary::AddTextureMaterial(const std::string& name, const TBitmap24& image) {
   std::string unique = name;
-  if (LibMaterialByName(unique)) {
-    for (int k = 1;; ++k) {
-      unique = name + std::to_string(k);
-      if (!LibMaterialByName(unique)) break;
-    }
-  }
-  auto m = std::make_unique<TGLLibMaterial>();
-  m->Name = unique;
-  m->Material.Texture.Image = image;
-  m->Material.Texture.MinFilter = TGLMinFilter::miLinearMipmapLinear;
-  m->Material.Texture.MagFilter = TGLMagFilter::maLinear;
-  m->Material.Texture.TextureMode = TGLTextureMode::tmModulate;
-  m->Material.Texture.Disabled = false;
+  for (int k = 1; byName_.count(unique) != 0; ++k) unique = name + std::to_string(k);
+  auto m = std::make_unique<TGLLibMaterial>(unique);
+  TGLTexture& texture = m->Material.Texture;
+  texture.Image = image;
+  texture.MinFilter = TGLMinFilter::miLinearMipmapLinear;
+  texture.MagFilter = TGLMagFilter::maLinear;
+  texture.TextureMode = TGLTextureMode::tmModulate;
+  texture.Disabled = false;
+  // Room first, so that the name index and the list never disagree.
+  if (materials_.size() == materials_.capacity()) materials_.reserve(std::max<std::size_t>(16, 2 * materials_.size()));
+  byName_.emplace(unique, m.get());
   materials_.push_back(std::move(m));
   return *materials_.back();
 }
 
 TGLLibMaterial* TGLMaterialLibrary::LibMaterialByName(const std::string& name) {
-  for (auto& m : materials_)
-    if (m->Name == name) return m.get();
-  return nullptr;
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TGLLibMaterial* TGLMaterialLibrary::LibMaterialByName(const std::string& name) const {
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 int TGLMaterialLibrary::DeleteUnusedMaterials() {
   int deleted = 0;
-  bool again = true;
-  while (again) {
+  for (bool again = true; again;) {
     again = false;
-    for (int i = Count() - 1; i >= 0; --i) {
-      if (materials_[i]->UserCount == 0) {
-        ReleaseTextureHandle(*materials_[i]);
-        materials_.erase(materials_.begin() + i);
-        ++deleted;
-        again = true;
-      }
+    for (std::size_t i = materials_.size(); i-- > 0;) {
+      TGLLibMaterial& m = *materials_[i];
+      if (m.UserCount != 0) continue;
+      ReleaseTextureHandle(m);
+      byName_.erase(m.Name);
+      materials_[i].reset();
+      ++deleted;
+      again = true;
     }
+    // Close the gaps in one sweep, keeping the order of the survivors.
+    materials_.erase(std::remove(materials_.begin(), materials_.end(), nullptr), materials_.end());
   }
   return deleted;
 }
 
 void TGLMaterialLibrary::ReleaseTextureHandle(TGLLibMaterial& material) {
-  if (material.Material.Texture.Handle != 0) {
-    releasedHandles_.push_back(material.Material.Texture.Handle);
-    material.Material.Texture.Handle = 0;
-  }
+  if (material.Material.Texture.Handle == 0) return;
+  releasedHandles_.push_back(material.Material.Texture.Handle);
+  material.Material.Texture.Handle = 0;
 }
 
 std::vector<unsigned> TGLMaterialLibrary::TakeReleasedHandles() {

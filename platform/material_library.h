@@ -3,9 +3,9 @@
 // tiles with. Names are kept unique; a lookup by name finds the first material
 // added under it. The graphics texture is made lazily by the drawing layer, so
 // headless code never needs a graphics context.
-#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/bitmap24.h"
@@ -13,9 +13,17 @@
 
 namespace platform {
 
-enum class TGLMinFilter { miNearest, miLinear, miNearestMipmapNearest, miLinearMipmapNearest, miNearestMipmapLinear, miLinearMipmapLinear };
+enum class TGLMinFilter {
+  miNearest,
+  miLinear,
+  miNearestMipmapNearest,
+  miLinearMipmapNearest,
+  miNearestMipmapLinear,
+  miLinearMipmapLinear
+};
 enum class TGLMagFilter { maNearest, maLinear };
 enum class TGLTextureMode { tmDecal, tmModulate, tmBlend, tmReplace };
+// Which directions the texture repeats in.
 enum class TGLTextureWrap { twBoth, twNone, twVertical, twHorizontal };
 
 struct TGLTexture {
@@ -26,7 +34,7 @@ struct TGLTexture {
   TGLTextureWrap TextureWrap = TGLTextureWrap::twBoth;
   bool Disabled = false;
   // Name of the graphics texture object; 0 while none was made. Only the drawing
-  // layer creates it.
+  // layer creates it, on first use.
   unsigned Handle = 0;
 };
 
@@ -41,38 +49,50 @@ struct TGLMaterial {
 
 class TGLLibMaterial {
  public:
-  std::string Name;
+  explicit TGLLibMaterial(std::string name) : Name(std::move(name)) {}
+
+  // Fixed at creation: the library finds its materials by name.
+  const std::string Name;
   TGLMaterial Material;
-  // Number of scene objects that draw with this material right now.
+  // Number of uses by the scene objects that draw with this material right now.
   int UserCount = 0;
 };
 
 class TGLMaterialLibrary {
  public:
   TGLMaterialLibrary() = default;
-  ~TGLMaterialLibrary();
   TGLMaterialLibrary(const TGLMaterialLibrary&) = delete;
   TGLMaterialLibrary& operator=(const TGLMaterialLibrary&) = delete;
 
-  // Adds a texture material holding a copy of image, with trilinear minification,
-  // linear magnification, modulate mode, texture enabled. A name already present
-  // gets the smallest number from 1 upward appended that makes it free.
+  // Adds, after every material present, a texture material holding its own copy
+  // of image's pixels, with trilinear minification (miLinearMipmapLinear), linear
+  // magnification, modulate mode and the texture enabled. A name already present
+  // gets the smallest number from 1 upward appended that makes it free, so
+  // "Default" added three times gives "Default", "Default1", "Default2".
   TGLLibMaterial& AddTextureMaterial(const std::string& name, const TBitmap24& image);
-  // The first material added under name, or null.
+  // The first material added under name (the only one, names being unique), or null.
   TGLLibMaterial* LibMaterialByName(const std::string& name);
+  const TGLLibMaterial* LibMaterialByName(const std::string& name) const;
 
+  // Materials in the order they were added. Expects 0 <= index < Count().
   int Count() const { return static_cast<int>(materials_.size()); }
-  TGLLibMaterial& Material(int index) { return *materials_[index]; }
+  TGLLibMaterial& Material(int index) { return *materials_[static_cast<std::size_t>(index)]; }
+  const TGLLibMaterial& Material(int index) const { return *materials_[static_cast<std::size_t>(index)]; }
 
-  // Use counting by the objects that draw with a material.
+  // One use of material by an object that draws with it begins / ends. Every
+  // RegisterUser is balanced by one UnregisterUser; extra ones are ignored.
   void RegisterUser(TGLLibMaterial& material) { ++material.UserCount; }
-  void UnregisterUser(TGLLibMaterial& material) { if (material.UserCount > 0) --material.UserCount; }
+  void UnregisterUser(TGLLibMaterial& material) {
+    if (material.UserCount > 0) --material.UserCount;
+  }
 
-  // Deletes every material that nothing uses; repeats the pass, from the last
-  // material to the first, until a pass deletes nothing. Returns how many went.
+  // Deletes every material that nothing uses, in passes from the last material
+  // to the first, until a pass deletes nothing; releases their graphics textures.
+  // Returns how many materials went. Their names become free again.
   int DeleteUnusedMaterials();
 
-  // Releases the graphics texture of a material (the material stays).
+  // Releases the graphics texture of a material; the material stays and the
+  // drawing layer makes the texture anew if it is drawn again.
   void ReleaseTextureHandle(TGLLibMaterial& material);
   // Graphics texture names released since the drawing layer last collected them;
   // it deletes them while its context is current.
@@ -80,6 +100,7 @@ class TGLMaterialLibrary {
 
  private:
   std::vector<std::unique_ptr<TGLLibMaterial>> materials_;
+  std::unordered_map<std::string, TGLLibMaterial*> byName_;
   std::vector<unsigned> releasedHandles_;
 };
 
