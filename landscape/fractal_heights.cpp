@@ -6,6 +6,7 @@
 // amp, partial sums and means are singles; the products and sums in between are
 // formed at extended precision and rounded to single only when stored.
 #include <cmath>
+#include <thread>
 
 #include "landscape/random_generator.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -22,6 +23,12 @@ struct FractalFill {
   void Track(float m) {
     if (minHeight > m) minHeight = m;
     if (maxHeight < m) maxHeight = m;
+  }
+
+  // The bounds of both parts together.
+  void Merge(const FractalFill& other) {
+    if (other.minHeight < minHeight) minHeight = other.minHeight;
+    if (other.maxHeight > maxHeight) maxHeight = other.maxHeight;
   }
 
   float DiagonalMean(int x, int y, int d) {
@@ -41,7 +48,10 @@ struct FractalFill {
     if (y + d <= n) { sum = sum + map[x][y + d]; ++count; }
     if (x - d >= 0) { sum = sum + map[x - d][y]; ++count; }
     if (x + d <= n) { sum = sum + map[x + d][y]; ++count; }
-    const float m = static_cast<float>(static_cast<long double>(sum) / count);
+    // One division of a single by a small whole number: rounding the extended
+    // quotient to single gives the correctly rounded single quotient, which the
+    // single division gives directly (and dividing by 4 is an exact scaling).
+    const float m = count == 4 ? sum * 0.25f : sum / static_cast<float>(count);
     Track(m);
     return m;
   }
@@ -56,30 +66,57 @@ struct FractalFill {
   }
 };
 
-}  // namespace
+// The generator's step s -> a s + c applied k times, as one affine map, so that
+// the state k draws ahead is found without drawing.
+struct LcgJump {
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
 
-void BuildFractalHeights(tMapOfSingle& map, int depth, std::int32_t seed, std::int32_t amplitude, float roughness,
-                         bool cyclic, float& minHeight, float& maxHeight) {
-  SeedRandom(seed);
-  const int n = map.Side() - 1;
-  float amp = static_cast<float>(128 * amplitude);
-  FractalFill fill{map, n, 1e38f, -1e38f};
-
-  if (cyclic) {
-    SetIfUndefined(map[0][0], 0.0f);
-    SetIfUndefined(map[0][n], map[0][0]);
-    SetIfUndefined(map[n][0], map[0][0]);
-    SetIfUndefined(map[n][n], map[0][0]);
-  } else {
-    float* corners[4] = {&map[0][0], &map[0][n], &map[n][0], &map[n][n]};
-    for (float* corner : corners) {
-      const long double r = Random();
-      SetIfUndefined(*corner, static_cast<float>(r * amp * 2.0L - amp));
+  static LcgJump Steps(std::uint64_t k) {
+    LcgJump result;
+    LcgJump power{134775813u, 1u};
+    while (k) {
+      if (k & 1) result = result.Then(power);
+      power = power.Then(power);
+      k >>= 1;
     }
+    return result;
   }
+  // This map followed by next.
+  LcgJump Then(const LcgJump& next) const {
+    return {next.multiplier * multiplier, next.multiplier * increment + next.increment};
+  }
+  std::uint32_t Apply(std::uint32_t state) const { return multiplier * state + increment; }
+};
+
+// The fill point by point in the documented order; serves maps that hold
+// defined points (primer landscapes).
+// Levels with at least this many square-pass points use both cores.
+constexpr long long kParallelPoints = 1 << 14;
+
+// Runs work(part, from, to) over the columns 0 .. count - 1: in two halves on two
+// threads when parallel, each half with its own bounds merged afterwards.
+template <typename Work>
+void RunHalves(bool parallel, FractalFill& fill, int count, Work& work) {
+  if (!parallel) {
+    work(fill, 0, count);
+    return;
+  }
+  FractalFill other{fill.map, fill.n, 1e38f, -1e38f};
+  const int middle = count / 2;
+  std::thread worker([&] { work(other, middle, count); });
+  work(fill, 0, middle);
+  worker.join();
+  fill.Merge(other);
+}
+
+void FillInDrawOrder(FractalFill& fill, int depth, float amp, float roughness, bool cyclic) {
+  tMapOfSingle& map = fill.map;
+  const int n = fill.n;
 
   for (int level = 1; level <= depth; ++level) {
     const int step = static_cast<int>(std::nearbyint(static_cast<long double>(n) / std::pow(2.0L, level - 1)));
+    if (step < 2) break;  // a depth beyond the map's size: nothing finer to compute
     const int half = step / 2;
     amp = amp * roughness;
     const long double ampX = amp;
@@ -106,6 +143,137 @@ void BuildFractalHeights(tMapOfSingle& map, int depth, std::int32_t seed, std::i
         SetIfUndefined(map[x][n], map[x][0]);
       }
     }
+  }
+}
+
+// The same fill for a map in which every point is undefined, so that every
+// point visited takes one draw and the index of each draw is known in advance.
+// The square pass then runs column by column instead of writing the transposed
+// points (y, x) across the whole map, with each point's number found by jumping
+// the generator ahead. Square-pass points read only diamond centres and points
+// of coarser levels, never each other, so the order of computing them does not
+// change any height; the bounds are a minimum and a maximum of the same means
+// (no negative zero or NaN can arise from undefined starting points), so they
+// do not change either.
+void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, bool cyclic) {
+  tMapOfSingle& map = fill.map;
+  const int n = fill.n;
+  for (int level = 1; level <= depth; ++level) {
+    const int step = static_cast<int>(std::nearbyint(static_cast<long double>(n) / std::pow(2.0L, level - 1)));
+    if (step < 2) break;
+    const int half = step / 2;
+    amp = amp * roughness;
+    const long double ampX = amp;
+
+    int nx = 0, ny = 0, nd = 0;
+    for (int x = half; x <= n - half + 1; x += step) ++nx;
+    for (int y = 0; cyclic ? y < n : y <= n; y += step) ++ny;
+    for (int y = half; y <= n - half + 1; y += step) ++nd;
+    // Large levels are shared between two threads; each point still takes the
+    // number its place in the draw order gives it.
+    const bool parallel = static_cast<long long>(nx) * ny >= kParallelPoints;
+
+    // Diamond pass: draw k goes to centre (x_i, y_j) for k = i nd + j.
+    const std::uint32_t diamondBase = RandSeed;
+    auto diamondColumns = [&](FractalFill& part, int from, int to) {
+      const LcgJump byOne = LcgJump::Steps(1);
+      std::uint32_t state = LcgJump::Steps(static_cast<std::uint64_t>(from) * nd + 1).Apply(diamondBase);
+      for (int i = from; i < to; ++i) {
+        float* column = map[half + i * step];
+        const int x = half + i * step;
+        for (int j = 0; j < nd; ++j, state = byOne.Apply(state)) {
+          const int y = half + j * step;
+          const float mean = part.DiagonalMean(x, y, half);
+          const long double r = static_cast<double>(state) * (1.0 / 4294967296.0);
+          column[y] = static_cast<float>(mean + (r * ampX * 2.0L - ampX) * 1.4L);
+        }
+      }
+    };
+    RunHalves(parallel, fill, nx, diamondColumns);
+    RandSeed = LcgJump::Steps(static_cast<std::uint64_t>(nx) * nd).Apply(diamondBase);
+
+    // Square pass: draw k goes to (x_i, y_j) for k = 2 (i ny + j) and to the
+    // transposed point (y_j, x_i) for k = 2 (i ny + j) + 1. The points (x_i, y_j)
+    // are visited column x_i by column, the transposed ones column y_j by column.
+    const std::uint32_t base = RandSeed;
+    auto displace = [&](float& cell, float mean, std::uint32_t state) {
+      const long double r = static_cast<double>(state) * (1.0 / 4294967296.0);
+      cell = static_cast<float>((r * ampX * 2.0L + mean) - ampX);
+    };
+    auto squarePoints = [&](FractalFill& part, int from, int to) {
+      const LcgJump byTwo = LcgJump::Steps(2);
+      for (int i = from; i < to; ++i) {
+        const int x = half + i * step;
+        std::uint32_t state = LcgJump::Steps(2ull * static_cast<std::uint64_t>(i) * ny + 1).Apply(base);
+        for (int j = 0; j < ny; ++j, state = byTwo.Apply(state)) displace(map[x][j * step], part.AxialMean(x, j * step, half), state);
+      }
+    };
+    auto transposedPoints = [&](FractalFill& part, int from, int to) {
+      const LcgJump byRow = LcgJump::Steps(2ull * static_cast<std::uint64_t>(ny));
+      for (int j = from; j < to; ++j) {
+        const int y = j * step;
+        std::uint32_t state = LcgJump::Steps(2ull * static_cast<std::uint64_t>(j) + 2).Apply(base);
+        for (int i = 0; i < nx; ++i, state = byRow.Apply(state)) {
+          const int x = half + i * step;
+          displace(map[y][x], part.AxialMean(y, x, half), state);
+        }
+      }
+    };
+    if (parallel) {
+      // The two kinds of square-pass point never read each other.
+      FractalFill other{map, n, 1e38f, -1e38f};
+      std::thread worker([&] { transposedPoints(other, 0, ny); });
+      squarePoints(fill, 0, nx);
+      worker.join();
+      fill.Merge(other);
+    } else {
+      squarePoints(fill, 0, nx);
+      transposedPoints(fill, 0, ny);
+    }
+    RandSeed = LcgJump::Steps(2ull * static_cast<std::uint64_t>(nx) * ny).Apply(base);
+    if (cyclic) {
+      for (int x = half; x <= n - half + 1; x += step) {
+        map[n][x] = map[0][x];
+        map[x][n] = map[x][0];
+      }
+    }
+  }
+}
+
+bool AllUndefined(const tMapOfSingle& map) {
+  const float* cells = map.Data();
+  const std::size_t count = static_cast<std::size_t>(map.Side()) * map.Side();
+  for (std::size_t i = 0; i < count; ++i)
+    if (cells[i] != UndefinedHeight) return false;
+  return true;
+}
+
+}  // namespace
+
+void BuildFractalHeights(tMapOfSingle& map, int depth, std::int32_t seed, std::int32_t amplitude, float roughness,
+                         bool cyclic, float& minHeight, float& maxHeight) {
+  SeedRandom(seed);
+  const int n = map.Side() - 1;
+  const float amp = static_cast<float>(128 * amplitude);
+  FractalFill fill{map, n, 1e38f, -1e38f};
+  const bool allUndefined = AllUndefined(map);
+  if (cyclic) {
+    SetIfUndefined(map[0][0], 0.0f);
+    SetIfUndefined(map[0][n], map[0][0]);
+    SetIfUndefined(map[n][0], map[0][0]);
+    SetIfUndefined(map[n][n], map[0][0]);
+  } else {
+    float* corners[4] = {&map[0][0], &map[0][n], &map[n][0], &map[n][n]};
+    for (float* corner : corners) {
+      const long double r = Random();
+      SetIfUndefined(*corner, static_cast<float>(r * amp * 2.0L - amp));
+    }
+  }
+
+  if (n > 0 && allUndefined) {
+    FillAllUndefined(fill, depth, amp, roughness, cyclic);
+  } else {
+    FillInDrawOrder(fill, depth, amp, roughness, cyclic);
   }
   minHeight = fill.minHeight;
   maxHeight = fill.maxHeight;

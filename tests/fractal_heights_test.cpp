@@ -244,3 +244,24 @@ TEST(FractalLandscape, DepthFourHasSeventeenPointsASide) {
   l.SetDepth(10);
   EXPECT_EQ(l.MapSize, 1024);
 }
+
+TEST(FractalHeights, APrimedMapEqualToTheFreshFillGivesTheSameHeights) {
+  // A map holding one defined point takes the point-by-point path; when that
+  // point holds the value the fresh fill gives it, both must agree bit for bit.
+  // Depth 9 is large enough for the fresh fill to share its last levels between
+  // two threads.
+  for (bool cyclic : {true, false}) {
+    tMapOfSingle fresh = UndefinedMap(513);
+    float mn1, mx1;
+    BuildFractalHeights(fresh, 9, 2024, 90, 0.55f, cyclic, mn1, mx1);
+    const std::uint32_t stateAfterFresh = landscape::RandSeed;
+    tMapOfSingle primed = UndefinedMap(513);
+    primed[0][0] = fresh[0][0];
+    float mn2, mx2;
+    BuildFractalHeights(primed, 9, 2024, 90, 0.55f, cyclic, mn2, mx2);
+    EXPECT_EQ(landscape::RandSeed, stateAfterFresh) << "the generator ends where the last draw put it";
+    EXPECT_TRUE(SameBits(fresh, primed)) << (cyclic ? "cyclic" : "bounded");
+    EXPECT_EQ(mn1, mn2);
+    EXPECT_EQ(mx1, mx2);
+  }
+}
