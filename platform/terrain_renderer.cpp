@@ -1,6 +1,7 @@
 #include "platform/terrain_renderer.h"
 
 #include "platform/height_data_source.h"
+#include "platform/material_library.h"
 
 namespace platform {
 
@@ -24,6 +25,12 @@ THeightData* TGLTerrainRenderer::RequestTile(int left, int top) {
   if (!source_) return nullptr;
   THeightData* tile = source_->GetData(left, top, tileSize_ + 1, THeightDataType::hdtSmallInt);
   tilesInUse_.push_back(tile);
+  // Counted as a user so that the window's clean-up keeps the materials on show.
+  if (MaterialLibrary && !tile->MaterialName.empty())
+    if (TGLLibMaterial* m = MaterialLibrary->LibMaterialByName(tile->MaterialName)) {
+      materialsInUse_.emplace_back(MaterialLibrary, m);
+      MaterialLibrary->RegisterUser(*m);
+    }
   return tile;
 }
 
@@ -32,6 +39,9 @@ void TGLTerrainRenderer::ReleaseAllTiles() {
     for (THeightData* tile : tilesInUse_) source_->Release(tile);
   }
   tilesInUse_.clear();
+  for (auto& [library, material] : materialsInUse_) library->UnregisterUser(*material);
+  materialsInUse_.clear();
+  ++tilesGeneration_;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The terrain renderer's state as the landscape and the window see it. The
 // OpenGL drawing lives in platform/gl and reads this state.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/height_data.h"
@@ -11,6 +12,7 @@ namespace platform {
 
 class THeightDataSource;
 class TGLMaterialLibrary;
+class TGLLibMaterial;
 
 // Handler that reports the ground's bounds in grid steps: left, top, right, bottom.
 using TGetTerrainBoundsEvent = std::function<void(float& l, float& t, float& r, float& b)>;
@@ -42,15 +44,23 @@ class TGLTerrainRenderer {
 
   // Asks the source for the 16-bit tile of TileSize + 1 points whose origin is
   // (left, top), keeping it in use until ReleaseAllTiles. Null without a source.
+  // The library material the tile names (if any) counts this renderer as one
+  // more user while the tile is held.
   THeightData* RequestTile(int left, int top);
-  // Releases every tile obtained through RequestTile.
+  // Releases every tile obtained through RequestTile and ends their material uses.
   void ReleaseAllTiles();
   const std::vector<THeightData*>& TilesInUse() const { return tilesInUse_; }
+  // Counts the calls of ReleaseAllTiles (also those made by a change of source):
+  // whatever was derived from earlier tiles is stale once it changes.
+  unsigned TilesGeneration() const { return tilesGeneration_; }
 
  private:
   int tileSize_ = 16;
   THeightDataSource* source_ = nullptr;
   std::vector<THeightData*> tilesInUse_;
+  // One entry per registered use: the library and its material.
+  std::vector<std::pair<TGLMaterialLibrary*, TGLLibMaterial*>> materialsInUse_;
+  unsigned tilesGeneration_ = 0;
 };
 
 }  // namespace platform
