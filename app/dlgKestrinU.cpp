@@ -1,0 +1,291 @@
+#include "app/dlgKestrinU.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <new>
+#include <stdexcept>
+
+#include "app/dlgProgressU.h"
+#include "app/error_report.h"
+#include "app/key_state.h"
+#include "app/land_cover_schemes.h"
+#include "app/picture_loader.h"
+#include "app/tick_count.h"
+#include "platform/gl/scene_viewer.h"
+
+TdlgKestrin* dlgKestrin = nullptr;
+
+namespace {
+
+// Window geometry as designed: outer size and position, and the heights of the
+// parameter panel and of the bottom strip.
+constexpr int kOuterLeft = 308;
+constexpr int kOuterTop = 157;
+constexpr int kOuterWidth = 667;
+constexpr int kOuterHeight = 540;
+constexpr int kPanelHeight = 120;
+constexpr int kStripHeight = 25;
+
+}  // namespace
+
+TdlgKestrin::TdlgKestrin(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("dlgKestrin"));
+  TickCount = [] { return app::GetTickCount(); };
+  KeyDown = [](int vk) { return app::GetAsyncKeyState(vk) != 0; };
+  PickPictureFile = [this] {
+    // The platform's picture dialog: every picture format the program can read.
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+      patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                        QStringLiteral("All pictures (%1)").arg(patterns.join(' ')));
+  };
+  BuildWindow();
+  SetUpScene();
+  app::Guarded([this] { FormCreate(); });
+}
+
+TdlgKestrin::~TdlgKestrin() {
+  app::Guarded([this] { FormDestroy(); });
+  // The view reads the renderer, which is a member: let the view go first.
+  delete SceneViewer1;
+  SceneViewer1 = nullptr;
+  if (dlgKestrin == this) dlgKestrin = nullptr;
+}
+
+void TdlgKestrin::BuildWindow() {
+  setWindowTitle(QStringLiteral("Orvanta"));
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  setFont(font);
+  // The outer size includes the frame, which is known only once the window is
+  // shown (showEvent corrects the client size then).
+  move(kOuterLeft, kOuterTop);
+  resize(kOuterWidth, kOuterHeight);
+
+  // The focus sink lies behind the view: created first, so everything else is
+  // stacked above it.
+  DummyTrackbar = new QSlider(Qt::Horizontal, this);
+  DummyTrackbar->setObjectName(QStringLiteral("DummyTrackbar"));
+  DummyTrackbar->setRange(0, 10);
+  DummyTrackbar->setValue(0);
+  DummyTrackbar->setGeometry(8, 8, 100, 20);
+
+  SceneViewer1 = new platform::gl::TGLSceneViewer(this);
+  SceneViewer1->setObjectName(QStringLiteral("SceneViewer1"));
+  SceneViewer1->installEventFilter(this);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setFixedHeight(kPanelHeight);
+  BuildParameterPanel();
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(kStripHeight);
+  lblDebug = new QLabel(Panel1);
+  lblDebug->setObjectName(QStringLiteral("lblDebug"));
+  btApply = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Apply"), Panel1);
+  btApply->setObjectName(QStringLiteral("btApply"));
+  btApply->setFixedSize(75, 25);
+  btApply->setEnabled(false);
+  auto* strip = new QHBoxLayout(Panel1);
+  strip->setContentsMargins(8, 0, 4, 0);
+  strip->addWidget(lblDebug, 1);
+  strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(SceneViewer1, 1);
+  column->addWidget(PageControl1);
+  column->addWidget(Panel1);
+  DummyTrackbar->lower();
+
+  ConnectPanelHandlers();
+  connect(btApply, &QPushButton::clicked, this, [this] { app::Guarded([this] { btApplyClick(); }); });
+
+  Timer1.setInterval(1000);
+  connect(&Timer1, &QTimer::timeout, this, [this] { app::Guarded([this] { Timer1Timer(); }); });
+  Timer1.start();
+  AsyncTimer1.SetInterval(1);
+  AsyncTimer1.OnTimer = [this] { app::Guarded([this] { AsyncTimer1Timer(); }); };
+}
+
+void TdlgKestrin::FormCreate() {
+  TerrainRenderer1.MaterialLibrary = &GLMaterialLibrary1;
+  TerrainRenderer1.SetTileSize(32);
+}
+
+void TdlgKestrin::FormActivate() {
+  if (!Activated) {
+    try {
+      btApplyClick();
+    } catch (...) {
+      // A failed first build is not retried by every later activation.
+      Activated = true;
+      throw;
+    }
+    LastTick = TickCount();
+  }
+  Activated = true;
+  OnCameraChanged();
+  OnScaleChanged();
+}
+
+bool TdlgKestrin::FormClose() {
+  if (Building) {
+    // The build still uses the landscape: close once it has ended.
+    closeRequested_ = true;
+    return false;
+  }
+  SetViewActive(false);
+  return true;
+}
+
+void TdlgKestrin::FormDestroy() { Landscape.reset(); }
+
+void TdlgKestrin::btApplyClick() {
+  if (Building) return;  // a build is under way; it must not be replaced now
+  const app::PanelSettings settings = ReadPanelSettings();
+  try {
+    Landscape.reset();                                                      // 1
+    GLMaterialLibrary1.DeleteUnusedMaterials();                             // 2
+    Landscape = std::make_unique<landscape::tGLFractalHDS>(this);           // 3
+    Landscape->SetTerrainRenderer(&TerrainRenderer1);                       // 4
+    Landscape->Name = "Landscape";                                          // 5
+    app::CopyParameters(settings, *Landscape, this);                        // 6
+    if (!Landscape->LandCover) {                                            // 7
+      Landscape->SetLandCoverCallback({});
+      AddDefaultMaterial();
+      Landscape->MaterialName = "Default";
+    }
+  } catch (...) {
+    // The new landscape stays, neither built nor attached to the view.
+    TerrainRenderer1.SetHeightDataSource(nullptr);
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw std::runtime_error(
+          QString::asprintf("Not enough memory for a landscape of depth %d", settings.Depth).toStdString());
+    }
+  }
+  try {
+    RebuildLandscape();                                                     // 8
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(
+        QString::asprintf("Not enough memory for a landscape of depth %d", settings.Depth).toStdString());
+  }
+}
+
+void TdlgKestrin::AddDefaultMaterial() {
+  const QString fileName = edDefaultTexture->text();
+  const platform::TBitmap24 image = app::LoadPictureBitmap(fileName);
+  platform::TGLMaterialLibrary* library = Landscape->TerrainRenderer()->MaterialLibrary;
+  if (!library) throw std::runtime_error("No material library");
+  platform::TGLLibMaterial& material = library->AddTextureMaterial("Default", image);
+  material.Material.Texture.MinFilter = platform::TGLMinFilter::miLinearMipmapLinear;
+  material.Material.Texture.MagFilter = platform::TGLMagFilter::maLinear;
+  material.Material.Texture.TextureMode = platform::TGLTextureMode::tmModulate;
+  material.Material.Texture.Disabled = false;
+}
+
+void TdlgKestrin::RebuildLandscape() {
+  if (Building) return;
+  Building = true;
+  const bool applyWasEnabled = btApply->isEnabled();
+  changedDuringBuild_ = false;
+  btApply->setEnabled(false);  // refused for the duration of the build
+  bool cursorSet = false;
+  auto cleanUp = [&] {
+    app::ReleaseTextureImages();
+    if (dlgProgress) dlgProgress->close();
+    if (cursorSet) QApplication::restoreOverrideCursor();
+    SetViewActive(true);
+    Building = false;
+    if (closeRequested_) {
+      closeRequested_ = false;
+      QTimer::singleShot(0, this, [this] { close(); });
+    }
+  };
+  try {
+    SetViewActive(false);                                                   // 1
+    if (dlgProgress) {                                                      // 2
+      dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+      dlgProgress->ShowProgress();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);                       // 3
+    cursorSet = true;
+    app::LoadTextureImages("");                                             // 4
+    Landscape->GenerateLandscape();                                         // 5
+    CameraAltitude = static_cast<float>(10.0L * Landscape->RendererScale().y);  // 6
+    PlaceCamera();                                                          // 7
+  } catch (...) {
+    cleanUp();                                                              // 9
+    btApply->setEnabled(applyWasEnabled || changedDuringBuild_);
+    throw;
+  }
+  cleanUp();                                                                // 9
+  btApply->setEnabled(false);                                               // 8
+}
+
+void TdlgKestrin::PlaceCamera() {
+  const platform::TGLCoordinates& s = Landscape->RendererScale();
+  const long double n = Landscape->MapSize;
+  platform::TVector3f& p = SceneViewer1->Camera.Position;
+  p.x = static_cast<float>(-(s.x * n) / 2.0L);
+  p.y = CameraAltitude;
+  p.z = static_cast<float>((s.z * n) / 2.0L);
+  RedrawView();
+}
+
+void TdlgKestrin::SetViewActive(bool active) {
+  ViewActive = active;
+  AsyncTimer1.SetEnabled(active);
+  SceneViewer1->setEnabled(ViewActive);
+  TerrainRenderer1.SetHeightDataSource(active ? Landscape.get() : nullptr);
+  RedrawView();
+}
+
+void TdlgKestrin::btDefaultTextureClick() {
+  const QString fileName = PickPictureFile ? PickPictureFile() : QString();
+  if (!fileName.isEmpty()) edDefaultTexture->setText(fileName);
+}
+
+void TdlgKestrin::RedrawView() {
+  if (SceneViewer1) SceneViewer1->update();
+}
+
+bool TdlgKestrin::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) app::Guarded([this] { FormActivate(); });
+  return QWidget::event(event);
+}
+
+void TdlgKestrin::closeEvent(QCloseEvent* event) {
+  bool accept = true;
+  app::Guarded([&] { accept = FormClose(); });
+  if (accept) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TdlgKestrin::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (outerSizeFixed_) return;
+  outerSizeFixed_ = true;
+  // Make the outer size, frame included, the designed one.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  move(kOuterLeft, kOuterTop);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The main window: the 3D view of the landscape above the tabbed parameter
+// panel and a strip with the camera-position label and "Apply". It owns one
+// landscape at a time, builds it at the first activation and on every "Apply",
+// and flies the camera over it.
+//
+// The implementation is split by concern: dlgKestrinU.cpp (life cycle and
+// landscape requests), dlgKestrinU_panel.cpp (the parameter panel),
+// dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption).
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/async_timer.h"
+#include "app/parameter_copy.h"
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/material_library.h"
+#include "platform/terrain_renderer.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+namespace platform::gl {
+class TGLSceneViewer;
+}
+namespace app {
+class TRadioGroup;
+class TSpinEdit;
+}
+
+class TdlgKestrin : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TdlgKestrin(QWidget* parent = nullptr);
+  // FormDestroy: frees the landscape.
+  ~TdlgKestrin() override;
+
+  // --- Scene and timers ---
+  platform::TGLMaterialLibrary GLMaterialLibrary1;
+  platform::TGLTerrainRenderer TerrainRenderer1;
+  platform::gl::TGLSceneViewer* SceneViewer1 = nullptr;  // camera, fog and the dummy cube's scale live here
+  app::TAsyncTimer AsyncTimer1;  // fly-over, 1 ms, enabled only while the view is active
+  QTimer Timer1;                 // frame-rate caption, 1000 ms, from creation on
+
+  // --- Controls ---
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QLabel* lblDebug = nullptr;
+  QPushButton* btApply = nullptr;
+  QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
+  // Topography
+  app::TSpinEdit* seDepth = nullptr;
+  app::TSpinEdit* seSeed = nullptr;
+  QSlider* tbRoughness = nullptr;
+  QSlider* tbAmplitude = nullptr;
+  QCheckBox* ckSea = nullptr;
+  QSlider* tbSeaLevel = nullptr;
+  QSlider* tbTransparency = nullptr;
+  QCheckBox* ckCyclic = nullptr;
+  QCheckBox* ckIsometric = nullptr;
+  QSlider* tbScaleX = nullptr;
+  QSlider* tbScaleY = nullptr;
+  QSlider* tbScaleZ = nullptr;
+  QLabel* lblScaleY = nullptr;
+  QLabel* lblScaleZ = nullptr;
+  // Erosion
+  QCheckBox* ckSeaErosion = nullptr;
+  QSlider* tbBeachHeight = nullptr;
+  QCheckBox* ckRainErosion = nullptr;
+  QSlider* tbErosionRate = nullptr;
+  QSlider* tbDepositionRate = nullptr;
+  QCheckBox* ckLifeErosion = nullptr;
+  QSlider* tbRobustness = nullptr;
+  QCheckBox* ckStepped = nullptr;
+  app::TSpinEdit* seStepCount = nullptr;
+  // Lighting
+  QCheckBox* ckLighting = nullptr;
+  QCheckBox* ckShadows = nullptr;
+  QSlider* tbSunHeight = nullptr;
+  QSlider* tbIntensity = nullptr;
+  QSlider* tbAmbient = nullptr;
+  // Texture
+  QCheckBox* ckTexture = nullptr;
+  QSlider* tbTextureScale = nullptr;
+  QGroupBox* grpStrata = nullptr;
+  QSlider* tbSnow = nullptr;
+  QSlider* tbSteep = nullptr;
+  app::TRadioGroup* rgTextureQuality = nullptr;
+  QGroupBox* grpDefaultTexture = nullptr;
+  QLineEdit* edDefaultTexture = nullptr;
+  QToolButton* btDefaultTexture = nullptr;
+  // View
+  QSlider* tbFocalLength = nullptr;
+  QSlider* tbDepthOfView = nullptr;
+  QCheckBox* ckFog = nullptr;
+  QSlider* tbFogStart = nullptr;
+  // Credits
+  QPlainTextEdit* mmCredits = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  QSlider* TrackBar2 = nullptr;
+  QSlider* TrackBar3 = nullptr;
+  QSlider* TrackBar4 = nullptr;
+
+  // --- Window state ---
+  std::int32_t MouseAnchorX = 0;
+  std::int32_t MouseAnchorY = 0;
+  float CameraAltitude = 0;  // height above the ground, in landscape height units
+  bool Activated = false;
+  std::uint32_t LastTick = 0;
+  bool ViewActive = false;
+  std::unique_ptr<landscape::tGLFractalHDS> Landscape;
+  // A build is running; nothing may free or rebuild the landscape meanwhile.
+  bool Building = false;
+
+  // Platform queries, replaceable by tests: the millisecond tick count and the
+  // asynchronous key state (true when the virtual key is down or was pressed
+  // since the previous query).
+  std::function<std::uint32_t()> TickCount;
+  std::function<bool(int vk)> KeyDown;
+  // Where the picture dialog of btDefaultTextureClick comes from; returns the
+  // chosen file or an empty string when cancelled. Replaceable by tests.
+  std::function<QString()> PickPictureFile;
+
+  // --- Life cycle (these may throw; the window's event handling reports) ---
+  void FormCreate();
+  // Builds at the first activation; re-applies camera and scale every time.
+  void FormActivate();
+  // Returns false when closing must wait for a running build to end.
+  bool FormClose();
+  void FormDestroy();
+
+  // --- Landscape requests ---
+  // Replaces the landscape by a new one built from the controls. Ignored while
+  // a build runs.
+  void btApplyClick();
+  // One build of Landscape with progress dialog, wait cursor and texture
+  // images, then the camera placement. Clean-up runs on every path.
+  void RebuildLandscape();
+  void SetViewActive(bool active);
+  void btDefaultTextureClick();
+
+  // --- Parameter panel ---
+  void OnTopographyChanged();
+  void OnLightChanged();
+  void ckIsometricClick();
+  void PageControl1Change();
+  void TrackBar2Change();
+  // The panel's control positions, read as the parameter copy reads them.
+  app::PanelSettings ReadPanelSettings() const;
+
+  // --- 3D view and navigation ---
+  void OnCameraChanged();
+  void OnScaleChanged();
+  void SceneViewer1MouseDown(Qt::MouseButton button, int x, int y);
+  void SceneViewer1MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void SceneViewer1MouseEnter();
+  void AsyncTimer1Timer();
+  void MoveCamera(double elapsedSeconds);
+  void Timer1Timer();
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildWindow();
+  void BuildParameterPanel();
+  void ConnectPanelHandlers();
+  void SetUpScene();
+  void AddDefaultMaterial();
+  void PlaceCamera();
+  void RedrawView();
+  // A parameter control changed: "Apply" has something to do.
+  void MarkParametersChanged();
+
+  bool closeRequested_ = false;
+  bool changedDuringBuild_ = false;
+  bool outerSizeFixed_ = false;
+};
+
+// The single main window, created at program start.
+extern TdlgKestrin* dlgKestrin;

@@ -1,0 +1,163 @@
+// The main window's 3D view: camera and fog from the "View" page, the scale of
+// the landscape in the scene, mouse look, the keyboard fly-over that follows
+// the ground, the camera-position label and the frame-rate caption.
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QSlider>
+#include <cstdlib>
+
+#include "app/dlgKestrinU.h"
+#include "app/error_report.h"
+#include "app/key_state.h"
+#include "platform/gl/scene_viewer.h"
+
+namespace {
+
+// value with the given decimals and the user's decimal separator, no grouping.
+QString FormatFixed(double value, int decimals) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
+}
+
+}  // namespace
+
+void TdlgKestrin::SetUpScene() {
+  SceneViewer1->TerrainRenderer = &TerrainRenderer1;
+  SceneViewer1->BackgroundColor = {166 / 255.0f, 202 / 255.0f, 240 / 255.0f, 1.0f};
+  SceneViewer1->Fog.Enabled = true;
+  SceneViewer1->Fog.Color = {0.694f, 0.878f, 0.988f, 1.0f};
+  SceneViewer1->Fog.Start = 400;
+  SceneViewer1->Fog.End = 1200;
+  SceneViewer1->DummyCubeScale = {1, 1, 1};
+  SceneViewer1->Camera.DepthOfView = 1200;
+  SceneViewer1->Camera.FocalLength = 50;
+  TerrainRenderer1.SetTileSize(32);
+  TerrainRenderer1.TilesPerTexture = 1;
+  TerrainRenderer1.QualityDistance = 100;
+  TerrainRenderer1.CLODPrecision = 20;
+  TerrainRenderer1.MaterialEmission = {1, 1, 1, 1};
+  TerrainRenderer1.Scale = {1, 1, 1};
+}
+
+void TdlgKestrin::OnCameraChanged() {
+  DummyTrackbar->setFocus();
+  platform::TGLCamera& camera = SceneViewer1->Camera;
+  const long double n = Landscape ? Landscape->MapSize : 0;
+  camera.DepthOfView =
+      static_cast<float>(n * 1.4142L * tbDepthOfView->value() / 10.0L * SceneViewer1->DummyCubeScale.x);
+  camera.FocalLength = static_cast<float>(tbFocalLength->value());
+  SceneViewer1->Fog.Enabled = ckFog->isChecked();
+  SceneViewer1->Fog.Start = static_cast<float>(tbFogStart->value() * static_cast<long double>(camera.DepthOfView) / 10.0L);
+  SceneViewer1->Fog.End = static_cast<float>(1.2L * camera.DepthOfView);
+  TerrainRenderer1.QualityDistance = static_cast<float>(camera.DepthOfView / 2.0L);
+  RedrawView();
+}
+
+void TdlgKestrin::OnScaleChanged() {
+  DummyTrackbar->setFocus();
+  if (ckIsometric->isChecked()) {
+    // Each position that changes runs this handler again, nested; every run
+    // ends by setting the same scale.
+    tbScaleY->setValue(tbScaleX->value());
+    tbScaleZ->setValue(tbScaleX->value());
+  }
+  SceneViewer1->DummyCubeScale = {static_cast<float>(tbScaleX->value()), static_cast<float>(tbScaleY->value()),
+                                  static_cast<float>(tbScaleZ->value())};
+  RedrawView();
+}
+
+void TdlgKestrin::SceneViewer1MouseDown(Qt::MouseButton, int x, int y) {
+  MouseAnchorX = x;
+  MouseAnchorY = y;
+}
+
+void TdlgKestrin::SceneViewer1MouseMove(Qt::MouseButtons buttons, int x, int y) {
+  if (!(buttons & Qt::LeftButton)) return;
+  const int dx = x - MouseAnchorX;
+  const int dy = MouseAnchorY - y;  // positive when the mouse moves up
+  if (std::abs(dx) > std::abs(dy)) {
+    SceneViewer1->Camera.Turn(static_cast<float>(dx));
+  } else {
+    SceneViewer1->Camera.Pitch(static_cast<float>(dy));
+  }
+  MouseAnchorX = x;
+  MouseAnchorY = y;
+  RedrawView();
+}
+
+void TdlgKestrin::SceneViewer1MouseEnter() { DummyTrackbar->setFocus(); }
+
+void TdlgKestrin::AsyncTimer1Timer() {
+  const std::uint32_t reading = TickCount();
+  const double elapsed = static_cast<double>(static_cast<std::uint32_t>(reading - LastTick)) / 1000.0;
+  LastTick = TickCount();
+  const platform::TVector3f& p = SceneViewer1->Camera.Position;
+  lblDebug->setText(FormatFixed(p.x, 2) + ',' + FormatFixed(p.y, 2) + ',' + FormatFixed(p.z, 2));
+  MoveCamera(elapsed);
+}
+
+void TdlgKestrin::MoveCamera(double elapsedSeconds) {
+  platform::TGLCamera& camera = SceneViewer1->Camera;
+  const float s = KeyDown(app::VK_SHIFT) ? static_cast<float>(5.0 * elapsedSeconds)       // 1
+                                         : static_cast<float>(elapsedSeconds);
+  if (KeyDown(app::VK_RIGHT)) camera.Turn(10 * s);                                       // 2
+  if (KeyDown(app::VK_LEFT)) camera.Turn(-10 * s);                                       // 3
+  if (KeyDown(app::VK_UP)) camera.Move(10 * s);                                          // 4
+  if (KeyDown(app::VK_DOWN)) camera.Move(-10 * s);                                       // 5
+  if (KeyDown(app::VK_PRIOR)) CameraAltitude = CameraAltitude + 10 * s;                  // 6
+  if (KeyDown(app::VK_NEXT)) CameraAltitude = CameraAltitude - 10 * s;                   // 7
+  if (KeyDown(app::VK_ESCAPE)) close();                                                  // 8
+  const platform::TGLCoordinates& c = SceneViewer1->DummyCubeScale;
+  if (Landscape && !Landscape->Cyclic()) {                                               // 9
+    const long double lx = static_cast<long double>(Landscape->InnerExtentX()) * c.x;
+    const long double lz = static_cast<long double>(Landscape->InnerExtentY()) * c.z;
+    platform::TVector3f& p = camera.Position;
+    if (p.x < -lx) p.x = static_cast<float>(-lx);
+    if (p.z > lz) p.z = static_cast<float>(lz);
+    if (p.x > 0) p.x = 0;
+    if (p.z < 0) p.z = 0;
+  }
+  if (CameraAltitude < 0) CameraAltitude = 1;                                            // 10
+  const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);          // 11
+  camera.Position.y = static_cast<float>((static_cast<long double>(ground) + CameraAltitude) * c.y);  // 12
+  RedrawView();
+}
+
+void TdlgKestrin::Timer1Timer() {
+  setWindowTitle(FormatFixed(SceneViewer1->FramesPerSecond(), 1) + QStringLiteral(" FPS - ") +
+                 QString::number(SceneViewer1->LastTriangleCount()));
+  SceneViewer1->ResetPerformanceMonitor();
+}
+
+bool TdlgKestrin::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SceneViewer1) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        const QPoint at = m->position().toPoint();
+        app::Guarded([&] { SceneViewer1MouseDown(m->button(), at.x(), at.y()); });
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        const QPoint at = m->position().toPoint();
+        app::Guarded([&] { SceneViewer1MouseMove(m->buttons(), at.x(), at.y()); });
+        break;
+      }
+      case QEvent::Enter:
+        app::Guarded([this] { SceneViewer1MouseEnter(); });
+        break;
+      default:
+        break;
+    }
+  } else if (watched == edDefaultTexture && event->type() == QEvent::MouseButtonDblClick) {
+    app::Guarded([this] { btDefaultTextureClick(); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
