@@ -2,6 +2,7 @@
 // link, bounded or endless ground, tile preparation and the release of the
 // per-tile textures when the landscape goes.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -35,11 +36,15 @@ bool IsTileIndex(const std::string& text, long long n) {
 
 // A height rounded to the nearest integer (halves to even) and saturated to the
 // 16-bit range, so steep, high landscapes stay drawable; not-a-number gives 0.
+// Inside the range, adding and taking away 1.5 x 2^23 rounds exactly as
+// nearbyint does in the default rounding mode (checked for every single), but
+// without a library call per cell.
+static_assert(FLT_EVAL_METHOD == 0, "the rounding below needs single-precision arithmetic");
 std::int16_t TileHeight(float h) {
-  const float r = std::nearbyint(h);
-  if (r >= 32767.0f) return 32767;
-  if (r >= -32768.0f) return static_cast<std::int16_t>(r);
-  return std::isnan(r) ? 0 : -32768;
+  constexpr float kRoundingBias = 12582912.0f;
+  if (h >= 32767.0f) return 32767;
+  if (!(h > -32768.0f)) return std::isnan(h) ? 0 : -32768;
+  return static_cast<std::int16_t>((h + kRoundingBias) - kRoundingBias);
 }
 
 // The renderer's bounds handler for a bounded ground: GetTerrainBounds of one

@@ -167,7 +167,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 INSTANTIATE_TEST_SUITE_P(Cases, TileHeights,
                          ::testing::Values(HeightCase{12.5f, 12}, HeightCase{13.5f, 14},
                                            HeightCase{-12.5f, -12}, HeightCase{-13.5f, -14},
-                                           HeightCase{0.49999997f, 0}, HeightCase{32767.4f, 32767},
+                                           HeightCase{2.5f, 2}, HeightCase{-3.5f, -4},
+                                           HeightCase{0.49999997f, 0}, HeightCase{32766.5f, 32766},
+                                           HeightCase{-32767.5f, -32768}, HeightCase{32767.4f, 32767},
                                            HeightCase{32767.5f, 32767},  // rounds to 32768
                                            HeightCase{40000, 32767}, HeightCase{1e30f, 32767},
                                            HeightCase{kInf, 32767}, HeightCase{-32768.5f, -32768},

@@ -1,0 +1,1 @@
+orvanta_benchmark(tiles_bench tiles_bench.cpp)
