@@ -1,0 +1,1 @@
+orvanta_benchmark(shaping_bench shaping_bench.cpp)

@@ -1,0 +1,77 @@
+// Each shaping step on a depth-10 landscape built from the panel's default
+// settings. Every step starts from the heights the pipeline would hand it (the
+// generated heights, then each earlier step applied once); restoring them before
+// each iteration is not timed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/parameter_copy.h"
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/terrain_renderer.h"
+
+namespace {
+
+using Step = void (landscape::tGLCustomRandomHDS::*)();
+using landscape::tGLCustomRandomHDS;
+
+constexpr Step kSteps[] = {&tGLCustomRandomHDS::ErodeByRain, &tGLCustomRandomHDS::ErodeByLife,
+                           &tGLCustomRandomHDS::ErodeBySea,  &tGLCustomRandomHDS::MakeSteps,
+                           &tGLCustomRandomHDS::LevelSea,    &tGLCustomRandomHDS::MatchCyclicEdges};
+constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
+
+struct DefaultLandscape {
+  platform::TGLTerrainRenderer renderer;
+  landscape::tGLFractalHDS landscape;
+  std::vector<float> inputs[kStepCount];  // the heights each step starts from
+
+  DefaultLandscape() {
+    landscape.SetTerrainRenderer(&renderer);
+    app::PanelSettings settings;
+    settings.Depth = 10;
+    app::CopyParameters(settings, landscape, nullptr);
+    landscape.ResetHeights();
+    landscape.ComputeHeights();
+    const std::size_t cells = static_cast<std::size_t>(landscape.HeightMap.Side()) * landscape.HeightMap.Side();
+    for (int k = 0; k < kStepCount; ++k) {
+      inputs[k].assign(landscape.HeightMap.Data(), landscape.HeightMap.Data() + cells);
+      (landscape.*kSteps[k])();
+    }
+  }
+};
+
+DefaultLandscape& Shared() {
+  static DefaultLandscape shared;
+  return shared;
+}
+
+void RunStep(benchmark::State& state, int k) {
+  DefaultLandscape& d = Shared();
+  const std::vector<float>& input = d.inputs[k];
+  for (auto _ : state) {
+    std::copy(input.begin(), input.end(), d.landscape.HeightMap.Data());
+    const auto start = std::chrono::steady_clock::now();
+    (d.landscape.*kSteps[k])();
+    const auto stop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(d.landscape.HeightMap.Data());
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+}
+
+void BM_ErodeByRain(benchmark::State& state) { RunStep(state, 0); }
+void BM_ErodeByLife(benchmark::State& state) { RunStep(state, 1); }
+void BM_ErodeBySea(benchmark::State& state) { RunStep(state, 2); }
+void BM_MakeSteps(benchmark::State& state) { RunStep(state, 3); }
+void BM_LevelSea(benchmark::State& state) { RunStep(state, 4); }
+void BM_MatchCyclicEdges(benchmark::State& state) { RunStep(state, 5); }
+
+}  // namespace
+
+BENCHMARK(BM_ErodeByRain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ErodeByLife)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ErodeBySea)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSea)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchCyclicEdges)->UseManualTime()->Unit(benchmark::kMillisecond);
