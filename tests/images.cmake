@@ -1,6 +1,8 @@
 # The JPEG loader and the texture images.
 orvanta_engine_test(image_tests
   jpeg_loader_test.cpp
+  texture_images_test.cpp
+  periodic_noise_test.cpp
 )
 target_link_libraries(image_tests PRIVATE orvanta_texturegen)
 
