@@ -56,8 +56,11 @@ void BM_PrepareEveryTile(benchmark::State& state) {
 BENCHMARK(BM_PrepareEveryTile)->Unit(benchmark::kMillisecond);
 
 // The view the renderer draws, frame after frame: the same tiles requested and
-// released again, all answered from the cache. The window is state.range(0)
-// tiles per side; 24 x 24 tiles of 2178 bytes stay within the 2 MiB budget.
+// released again. The window is state.range(0) tiles per side; 24 x 24 tiles of
+// 2178 bytes stay within the 2 MiB budget and are all answered from the cache.
+// The whole map (32 x 32 tiles, 2.2 MB with their shared edges) does not fit:
+// each frame's releases drop the tiles the next frame asks for first, so that
+// sweep prepares every tile again and shows what the budget costs.
 void BM_CachedSweep(benchmark::State& state) {
   Depth10& w = Shared();
   const int side = static_cast<int>(state.range(0));
@@ -72,6 +75,6 @@ void BM_CachedSweep(benchmark::State& state) {
   state.counters["cached"] = static_cast<double>(w.landscape.CachedTileCount());
   state.counters["pool_bytes"] = static_cast<double>(w.landscape.PoolBytes());
 }
-BENCHMARK(BM_CachedSweep)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedSweep)->Arg(8)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -50,7 +50,8 @@ class TileServing : public ::testing::Test {
     return *held_.back();
   }
   ~TileServing() override {
-    for (THeightData* t : held_) landscape->Release(t);
+    if (landscape)
+      for (THeightData* t : held_) landscape->Release(t);
   }
 
   platform::TGLMaterialLibrary library;
@@ -220,6 +221,22 @@ TEST_F(TileServing, BoundsHandlerFollowsCyclic) {
   landscape.reset();
   EXPECT_FALSE(static_cast<bool>(renderer.OnGetTerrainBounds));
   EXPECT_EQ(renderer.HeightDataSource(), nullptr);
+}
+
+TEST_F(TileServing, MaterialsOfADestroyedLandscapeGoInTheNextDeletionPass) {
+  for (const char* name : {"Default", "Landscape00", "Landscape10", "Landscape01", "Landscape11"})
+    library.AddTextureMaterial(name, {});
+  renderer.RequestTile(0, 0);
+  renderer.RequestTile(-8, 16);  // Landscape10
+  renderer.RequestTile(8, 0);    // Landscape10 again
+  EXPECT_EQ(library.DeleteUnusedMaterials(), 3);  // the old "Default" and the tiles not on show
+  EXPECT_NE(library.LibMaterialByName("Landscape10"), nullptr);
+  EXPECT_NE(library.LibMaterialByName("Landscape00"), nullptr);
+
+  // Freeing the landscape makes the renderer release its tiles and their materials.
+  landscape.reset();
+  EXPECT_EQ(library.DeleteUnusedMaterials(), 2);
+  EXPECT_EQ(library.Count(), 0);
 }
 
 TEST(TileServingLink, RendererIsRequired) {
