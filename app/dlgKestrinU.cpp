@@ -78,6 +78,7 @@ void TdlgKestrin::BuildWindow() {
   DummyTrackbar->setObjectName(QStringLiteral("DummyTrackbar"));
   DummyTrackbar->setRange(0, 10);
   DummyTrackbar->setValue(0);
+  DummyTrackbar->setTickInterval(1);
   DummyTrackbar->setGeometry(8, 8, 100, 20);
 
   SceneViewer1 = new platform::gl::TGLSceneViewer(this);

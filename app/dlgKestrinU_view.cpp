@@ -33,7 +33,10 @@ void TdlgKestrin::SetUpScene() {
   SceneViewer1->Fog.Color = {0.694f, 0.878f, 0.988f, 1.0f};
   SceneViewer1->Fog.Start = 400;
   SceneViewer1->Fog.End = 1200;
-  SceneViewer1->DummyCubeScale = {1, 1, 1};
+  // As designed, the cube's scale matches the scale trackbars, so the first
+  // activation's depth of view already counts it.
+  SceneViewer1->DummyCubeScale = {static_cast<float>(tbScaleX->value()), static_cast<float>(tbScaleY->value()),
+                                  static_cast<float>(tbScaleZ->value())};
   SceneViewer1->Camera.DepthOfView = 1200;
   SceneViewer1->Camera.FocalLength = 50;
   TerrainRenderer1.SetTileSize(32);

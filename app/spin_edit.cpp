@@ -35,6 +35,7 @@ TSpinEdit::TSpinEdit(int minValue, int maxValue, int value, QWidget* parent)
   row->setSpacing(0);
   row->addWidget(editor_);
   row->addLayout(buttons);
+  setFocusPolicy(editor_->focusPolicy());  // a label's accelerator gives it the focus
   setFocusProxy(editor_);
   editor_->setText(QString::number(HasRange() ? std::clamp(value, min_, max_) : value));
   editor_->installEventFilter(this);

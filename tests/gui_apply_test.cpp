@@ -1,0 +1,338 @@
+// "Apply" and the builds behind it: the first activation, camera placement, the
+// parameter copy against orvanta-gen, failures and their clean-up, the
+// "Default" material, refusal of a second build, and the progress dialog.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <cstring>
+#include <memory>
+
+#include "app/gauge.h"
+#include "app/radio_group.h"
+#include "app/spin_edit.h"
+#include "gui_test_support.h"
+#include "platform/gl/scene_viewer.h"
+
+using guitest::ErrorCapture;
+using guitest::Program;
+using guitest::WorkingFolder;
+
+namespace {
+
+// The heights as orvanta-gen writes them: for y, for x, little-endian float32.
+QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
+  QByteArray bytes;
+  const int side = l.HeightMap.Side();
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float h = l.HeightMap[x][y];
+      char b[4];
+      std::memcpy(b, &h, 4);  // the machines are little-endian
+      bytes.append(b, 4);
+    }
+  return bytes;
+}
+
+}  // namespace
+
+class ApplyTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<WorkingFolder> folder_;
+  std::unique_ptr<Program> program_;
+  std::unique_ptr<ErrorCapture> errors_;
+  TdlgKestrin& W() { return program_->Window(); }
+
+  // Quick builds: small maps, the cheap land cover.
+  void MakeBuildsQuick() { W().rgTextureQuality->SetItemIndex(0); }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<WorkingFolder>();
+    program_ = std::make_unique<Program>();
+    errors_ = std::make_unique<ErrorCapture>();
+    MakeBuildsQuick();
+  }
+  void cleanup() {
+    errors_.reset();
+    program_.reset();
+    folder_.reset();
+  }
+
+  void firstActivationBuildsAndAttaches() {
+    program_->Now = 123456;
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY(W().Landscape);
+    QCOMPARE(QString::fromStdString(W().Landscape->Name), QStringLiteral("Landscape"));
+    QCOMPARE(W().Landscape->MapSize, 16);
+    QVERIFY(W().Activated);
+    QCOMPARE(W().LastTick, 123456u);
+    QVERIFY(W().ViewActive);
+    QVERIFY(W().AsyncTimer1.Enabled());
+    QVERIFY(W().SceneViewer1->isEnabled());
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
+    QVERIFY(!W().btApply->isEnabled());
+    QVERIFY(!dlgProgress->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!W().Building);
+  }
+
+  void laterActivationsOnlyReapplyTheView() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    const landscape::tGLFractalHDS* first = W().Landscape.get();
+    {
+      const QSignalBlocker quiet(W().tbFocalLength);
+      W().tbFocalLength->setValue(80);
+    }
+    QVERIFY(app::Guarded([&] { W().FormActivate(); }));
+    QCOMPARE(W().Landscape.get(), first);
+    QCOMPARE(W().SceneViewer1->Camera.FocalLength, 80.0f);
+  }
+
+  void cameraPlacedOverTheLandscape_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("z");
+    QTest::newRow("depth 7") << 7 << -64.0f << 64.0f;
+    QTest::newRow("depth 8") << 8 << -128.0f << 256.0f;
+  }
+  void cameraPlacedOverTheLandscape() {
+    QFETCH(int, depth);
+    QFETCH(float, x);
+    QFETCH(float, z);
+    W().ckLighting->setChecked(false);
+    QVERIFY(guitest::FirstBuild(W(), depth));
+    QCOMPARE(W().CameraAltitude, 10.0f);
+    const platform::TVector3f& p = W().SceneViewer1->Camera.Position;
+    QCOMPARE(p.x, x);
+    QCOMPARE(p.y, 10.0f);
+    QCOMPARE(p.z, z);
+  }
+
+  void heightsEqualTheGenerators_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("cyclic");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<bool>("stepped");
+    QTest::addColumn<int>("robustness");
+    QTest::newRow("defaults at depth 5") << 5 << 4 << true << 60 << false << 0;
+    QTest::newRow("bounded, high") << 5 << 123 << false << 140 << false << 2;
+    QTest::newRow("negative seed, terraces") << 4 << -7 << true << 60 << true << -2;
+  }
+  void heightsEqualTheGenerators() {
+    QFETCH(int, depth);
+    QFETCH(int, seed);
+    QFETCH(bool, cyclic);
+    QFETCH(int, amplitude);
+    QFETCH(bool, stepped);
+    QFETCH(int, robustness);
+    W().seSeed->SetValue(seed);
+    W().ckCyclic->setChecked(cyclic);
+    W().tbAmplitude->setValue(amplitude);
+    W().ckStepped->setChecked(stepped);
+    W().tbRobustness->setValue(robustness);
+    QVERIFY(guitest::FirstBuild(W(), depth));
+    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+
+    const QString heights = folder_->Path() + QStringLiteral("/gen.f32");
+    QStringList args = {"--depth", QString::number(depth), "--seed", QString::number(seed),
+                        "--amplitude", QString::number(amplitude), "--robustness", QString::number(robustness),
+                        cyclic ? "--cyclic" : "--no-cyclic", stepped ? "--stepped" : "--no-stepped",
+                        "--quality", "basic", "--heights", heights};
+    QProcess gen;
+    gen.start(QStringLiteral(ORVANTA_GEN_PATH), args);
+    QVERIFY(gen.waitForFinished(120000));
+    QCOMPARE(gen.exitCode(), 0);
+    QFile file(heights);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+    QCOMPARE(expected.size(), (W().Landscape->MapSize + 1) * (W().Landscape->MapSize + 1) * 4);
+    QVERIFY(HeightBytes(*W().Landscape) == expected);
+  }
+
+  void missingImagesFailTheBuildAndCleanUp() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    WorkingFolder empty(false);
+    W().tbRoughness->setValue(6);  // a change is pending
+    QVERIFY(!guitest::Apply(W()));
+    QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
+    QVERIFY(!dlgProgress->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(W().ViewActive);
+    QVERIFY(W().AsyncTimer1.Enabled());
+    QVERIFY(W().Landscape);  // the new landscape object stays in place
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
+    QVERIFY(W().btApply->isEnabled());  // as before the build
+    QVERIFY(!W().Building);
+  }
+
+  void missingImagesFailEveryLandCover() {
+    WorkingFolder empty(false);
+    W().ckTexture->setChecked(false);
+    W().edDefaultTexture->setText(folder_->Path() + QStringLiteral("/nature073-Terre+Herbe.jpg"));
+    QVERIFY(!guitest::FirstBuild(W(), 4));
+    QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
+    // A failed first build is not retried by the next activation.
+    QVERIFY(app::Guarded([&] { W().FormActivate(); }));
+    QCOMPARE(errors_->Messages.size(), 1);
+  }
+
+  void landCoverOffMakesOneDefaultMaterial() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().ckTexture->setChecked(false);
+    for (int build = 0; build < 2; ++build) {
+      QVERIFY(guitest::Apply(W()));
+      QCOMPARE(W().GLMaterialLibrary1.Count(), 1);
+      QCOMPARE(QString::fromStdString(W().GLMaterialLibrary1.Material(0).Name), QStringLiteral("Default"));
+      QCOMPARE(QString::fromStdString(W().Landscape->MaterialName), QStringLiteral("Default"));
+      const platform::TBitmap24& image = W().GLMaterialLibrary1.Material(0).Material.Texture.Image;
+      QVERIFY(!image.Empty());
+    }
+    QVERIFY(errors_->Messages.isEmpty());
+  }
+
+  void missingDefaultTextureStopsApply() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().ckTexture->setChecked(false);
+    W().edDefaultTexture->setText(QStringLiteral("no-such-picture.png"));
+    QVERIFY(!guitest::Apply(W()));
+    QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Could not open file: no-such-picture.png")});
+    QVERIFY(W().Landscape);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);  // neither built nor attached
+    QVERIFY(W().btApply->isEnabled());
+    QVERIFY(W().ViewActive);  // the fly-over keeps running over an empty view
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  void depthTooLargeForMemoryIsReported() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().seDepth->SetValue(25);
+    QVERIFY(!guitest::Apply(W()));
+    QCOMPARE(errors_->Messages.size(), 1);
+    QVERIFY2(errors_->Messages[0].contains(QStringLiteral("not enough memory"), Qt::CaseInsensitive) &&
+                 errors_->Messages[0].contains(QStringLiteral("25")),
+             qPrintable(errors_->Messages[0]));
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QVERIFY(!W().Building);
+    // The window stays usable: the next build works.
+    W().seDepth->SetValue(4);
+    QVERIFY(guitest::Apply(W()));
+    QCOMPARE(W().Landscape->MapSize, 16);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
+  }
+
+  void secondApplyDuringABuildIsRefused() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().tbRoughness->setValue(7);
+    const landscape::tGLFractalHDS* during = nullptr;
+    bool applyEnabledDuring = true;
+    int calls = 0;
+    {
+      guitest::YieldHookOverride hook([&] {
+        if (calls++ != 0) return;
+        during = W().Landscape.get();
+        applyEnabledDuring = W().btApply->isEnabled();
+        W().btApplyClick();  // as a click delivered from inside the build would
+        W().tbAmplitude->setValue(90);  // a change during the build
+      });
+      QVERIFY(guitest::Apply(W()));
+    }
+    QVERIFY(calls > 0);
+    QVERIFY(!applyEnabledDuring);
+    QCOMPARE(W().Landscape.get(), during);  // not replaced mid-build
+    QVERIFY(!W().btApply->isEnabled());     // the build's end disables it
+  }
+
+  void closingDuringABuildWaitsForItsEnd() {
+    W().Activated = true;
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    bool closedDuring = true;
+    int calls = 0;
+    {
+      guitest::YieldHookOverride hook([&] {
+        if (calls++ != 0) return;
+        closedDuring = W().close();
+      });
+      QVERIFY(guitest::Apply(W()));
+    }
+    QVERIFY(!closedDuring);
+    QVERIFY(W().isVisible());
+    QTRY_VERIFY(!W().isVisible());  // closed once the build had ended
+    QVERIFY(!W().ViewActive);
+    QVERIFY(W().Landscape);
+  }
+
+  void progressDialogAsDesigned() {
+    QCOMPARE(dlgProgress->windowTitle(), QStringLiteral("Progress"));
+    QCOMPARE(dlgProgress->size(), QSize(318, 63));
+    QCOMPARE(dlgProgress->minimumSize(), dlgProgress->maximumSize());
+    QCOMPARE(dlgProgress->timTask.interval(), 1000);
+    QVERIFY(!dlgProgress->timTask.isActive());
+    dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+    dlgProgress->ShowProgress();
+    QVERIFY(dlgProgress->isVisible());
+    QVERIFY(dlgProgress->timTask.isActive());
+    QCOMPARE(dlgProgress->lblTask->text(), QStringLiteral("Landscape generation"));
+    QCOMPARE(dlgProgress->ggTaskProgress->PercentText(), QStringLiteral("0%"));
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY((dlgProgress->geometry().center() - centre).manhattanLength() <= 2);
+  }
+
+  void progressDialogRefreshesAndResets() {
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().Landscape->TaskName = "Rain erosion";
+    W().Landscape->TaskProgress = 45;
+    dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+    dlgProgress->ShowProgress();
+    dlgProgress->timTaskTimer();
+    QCOMPARE(dlgProgress->lblTask->text(), QStringLiteral("Rain erosion"));
+    QCOMPARE(dlgProgress->ggTaskProgress->PercentText(), QStringLiteral("45%"));
+    dlgProgress->close();
+    QVERIFY(!dlgProgress->timTask.isActive());
+    QVERIFY(dlgProgress->lblTask->text().isEmpty());
+    QCOMPARE(dlgProgress->ggTaskProgress->Progress(), 0);
+    dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+    dlgProgress->ShowProgress();
+    QCOMPARE(dlgProgress->ggTaskProgress->PercentText(), QStringLiteral("0%"));
+    QCOMPARE(dlgProgress->lblTask->text(), QStringLiteral("Landscape generation"));
+  }
+
+  void gaugeClamps_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("below") << -5 << 0;
+    QTest::newRow("inside") << 45 << 45;
+    QTest::newRow("top") << 100 << 100;
+    QTest::newRow("above") << 150 << 100;
+  }
+  void gaugeClamps() {
+    QFETCH(int, value);
+    QFETCH(int, shown);
+    dlgProgress->ggTaskProgress->SetProgress(value);
+    QCOMPARE(dlgProgress->ggTaskProgress->Progress(), shown);
+    QCOMPARE(dlgProgress->ggTaskProgress->PercentText(), QString::number(shown) + '%');
+  }
+
+  void pickingADefaultTextureOnlyFillsTheBox() {
+    W().btApply->setEnabled(false);  // as after a build
+    W().PickPictureFile = [] { return QStringLiteral("/pictures/grass.png"); };
+    W().btDefaultTexture->click();
+    QCOMPARE(W().edDefaultTexture->text(), QStringLiteral("/pictures/grass.png"));
+    QVERIFY(!W().btApply->isEnabled());
+    W().PickPictureFile = [] { return QString(); };  // cancelled
+    QTest::mouseDClick(W().edDefaultTexture, Qt::LeftButton);
+    QCOMPARE(W().edDefaultTexture->text(), QStringLiteral("/pictures/grass.png"));
+  }
+};
+
+QTEST_MAIN(ApplyTest)
+#include "gui_apply_test.moc"

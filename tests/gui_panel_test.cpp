@@ -1,0 +1,421 @@
+// The parameter panel: designed state, which handlers enable "Apply", the
+// "Texture" page's visibility switch, isometric scaling, spin-box entry and the
+// reading of the controls for the parameter copy.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/radio_group.h"
+#include "app/spin_edit.h"
+#include "gui_test_support.h"
+#include "platform/gl/scene_viewer.h"
+
+using guitest::Program;
+
+class PanelTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<Program> program_;
+  TdlgKestrin& W() { return program_->Window(); }
+
+  // Moves a panel control away from its current value, as the user would.
+  void Change(const QString& name) {
+    QWidget* w = W().findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    if (auto* t = qobject_cast<QSlider*>(w)) {
+      t->setValue(t->value() == t->minimum() ? t->maximum() : t->minimum());
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      c->setChecked(!c->isChecked());
+    } else if (auto* s = dynamic_cast<app::TSpinEdit*>(w)) {
+      s->SetValue(s->Value() + 1);
+    } else if (auto* r = dynamic_cast<app::TRadioGroup*>(w)) {
+      r->SetItemIndex(r->ItemIndex() == 0 ? 1 : 0);
+    } else if (auto* p = qobject_cast<QTabWidget*>(w)) {
+      p->setCurrentIndex((p->currentIndex() + 2) % p->count());
+    } else if (name == QLatin1String("edDefaultTexture")) {
+      W().PickPictureFile = [] { return QStringLiteral("/pictures/elsewhere.png"); };
+      W().btDefaultTexture->click();
+    } else {
+      QFAIL(qPrintable("no way to change " + name));
+    }
+  }
+
+ private slots:
+  void init() {
+    program_ = std::make_unique<Program>();
+    W().Activated = true;  // the panel's behaviour needs no landscape
+    W().show();
+    W().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&W()));
+  }
+  void cleanup() { program_.reset(); }
+
+  void trackbarsAsDesigned_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("hint");
+    struct Row {
+      const char* name;
+      int min, max, position, tick;
+      bool enabled;
+      const char* hint;
+    };
+    const Row rows[] = {
+        {"tbRoughness", 0, 10, 4, 1, true, ""},
+        {"tbAmplitude", 1, 200, 60, 10, true, ""},
+        {"tbSeaLevel", 0, 10, 3, 1, true, ""},
+        {"tbTransparency", 0, 10, 5, 1, true, ""},
+        {"tbScaleX", 1, 20, 4, 1, true, ""},
+        {"tbScaleY", 1, 20, 4, 1, false, ""},
+        {"tbScaleZ", 1, 20, 4, 1, false, ""},
+        {"tbBeachHeight", 1, 10, 2, 1, true, ""},
+        {"tbErosionRate", 0, 10, 2, 1, true, ""},
+        {"tbDepositionRate", 0, 10, 2, 1, true, ""},
+        {"tbRobustness", -2, 5, 0, 1, true, ""},
+        {"tbSunHeight", 0, 10, 3, 1, true, ""},
+        {"tbIntensity", 0, 10, 10, 1, true, ""},
+        {"tbAmbient", 0, 10, 5, 1, true, ""},
+        {"tbTextureScale", 0, 4, 2, 1, true, "Resolution of the land-cover"},
+        {"tbSnow", 0, 10, 9, 1, true, ""},
+        {"tbSteep", 0, 90, 55, 5, true, ""},
+        {"tbFocalLength", 20, 100, 50, 10, true, ""},
+        {"tbDepthOfView", 1, 30, 15, 5, true, ""},
+        {"tbFogStart", 1, 10, 5, 1, true, ""},
+        {"TrackBar2", 20, 100, 50, 10, true, "*"},
+        {"TrackBar1", 1, 30, 15, 5, true, "*"},
+        {"TrackBar3", 20, 100, 50, 10, true, "*"},
+        {"TrackBar4", 1, 30, 15, 5, true, "*"},
+        {"DummyTrackbar", 0, 10, 0, 1, true, ""},
+    };
+    for (const Row& r : rows)
+      QTest::newRow(r.name) << r.name << r.min << r.max << r.position << r.tick << r.enabled << r.hint;
+  }
+  void trackbarsAsDesigned() {
+    QFETCH(QString, name);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, position);
+    QFETCH(int, tick);
+    QFETCH(bool, enabled);
+    QFETCH(QString, hint);
+    auto* t = W().findChild<QSlider*>(name);
+    QVERIFY(t);
+    QCOMPARE(t->minimum(), min);
+    QCOMPARE(t->maximum(), max);
+    QCOMPARE(t->value(), position);
+    QCOMPARE(t->tickInterval(), tick);
+    QCOMPARE(t->isEnabled(), enabled);
+    if (hint == QLatin1String("*")) {
+      QVERIFY(!t->toolTip().isEmpty());  // the Credits page's own hints
+    } else {
+      QCOMPARE(t->toolTip(), hint);
+    }
+    if (name != QLatin1String("DummyTrackbar")) QCOMPARE(t->tickPosition(), QSlider::TicksBelow);
+  }
+
+  void spinBoxesAndChecksAsDesigned_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("min");  // spin boxes; -1 for check boxes
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("value");  // check boxes: 1 checked, 0 not
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("seDepth") << "seDepth" << 3 << 25 << 7 << ""
+                             << "Resolution of the height-field (parameter of the fractal algorithm)";
+    QTest::newRow("seSeed") << "seSeed" << 0 << 0 << 4 << ""
+                            << "Seed of the random generator. Each seed produces a different landscape";
+    QTest::newRow("seStepCount") << "seStepCount" << 3 << 100 << 10 << "" << "";
+    QTest::newRow("ckSea") << "ckSea" << -1 << -1 << 1 << "Sea sur&face"
+                           << "Every vertices below sea level are levelled up";
+    QTest::newRow("ckCyclic") << "ckCyclic" << -1 << -1 << 1 << "&Cyclic" << "The landscape wrap on itself endlessly";
+    QTest::newRow("ckIsometric") << "ckIsometric" << -1 << -1 << 1 << "&Isometric" << "";
+    QTest::newRow("ckSeaErosion") << "ckSeaErosion" << -1 << -1 << 1 << "Enabled" << "";
+    QTest::newRow("ckRainErosion") << "ckRainErosion" << -1 << -1 << 1 << "Enabled" << "";
+    QTest::newRow("ckLifeErosion") << "ckLifeErosion" << -1 << -1 << 1 << "Enabled" << "";
+    QTest::newRow("ckStepped") << "ckStepped" << -1 << -1 << 0 << "Enabled" << "Build a stepped landscape";
+    QTest::newRow("ckLighting") << "ckLighting" << -1 << -1 << 1 << "Enabled" << "";
+    QTest::newRow("ckShadows") << "ckShadows" << -1 << -1 << 1 << "Shado&ws" << "";
+    QTest::newRow("ckTexture") << "ckTexture" << -1 << -1 << 1 << "Enabled"
+                               << "Compute a land-cover for each pixel according to its elevation and slope";
+    QTest::newRow("ckFog") << "ckFog" << -1 << -1 << 1 << "Enabled" << "";
+  }
+  void spinBoxesAndChecksAsDesigned() {
+    QFETCH(QString, name);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, value);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QWidget* w = W().findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(w->toolTip(), hint);
+    QVERIFY(w->isEnabled());
+    if (auto* s = dynamic_cast<app::TSpinEdit*>(w)) {
+      QCOMPARE(s->MinValue(), min);
+      QCOMPARE(s->MaxValue(), max);
+      QCOMPARE(s->Value(), value);
+    } else {
+      auto* c = qobject_cast<QCheckBox*>(w);
+      QVERIFY(c);
+      QCOMPARE(c->isChecked(), value == 1);
+      QCOMPARE(c->text(), caption);
+      // Captions stand on the left, except the "Steps" group's.
+      QCOMPARE(c->layoutDirection() == Qt::RightToLeft, name != QLatin1String("ckStepped"));
+    }
+  }
+
+  void labelsNameTheirControls_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("buddy");
+    const char* rows[][2] = {
+        {"&Depth:", "seDepth"},           {"&Seed:", "seSeed"},
+        {"&Roughness:", "tbRoughness"},   {"&Amplitude:", "tbAmplitude"},
+        {"&Sea level:", "tbSeaLevel"},    {"&Transparency:", "tbTransparency"},
+        {"Scale &X:", "tbScaleX"},        {"Scale &Y:", "tbScaleY"},
+        {"Scale &Z:", "tbScaleZ"},        {"&Beach height:", "tbBeachHeight"},
+        {"&Erosion rate:", "tbErosionRate"}, {"&Deposition rate:", "tbDepositionRate"},
+        {"&Robustness:", "tbRobustness"}, {"Step c&ount:", "seStepCount"},
+        {"Sun &height:", "tbSunHeight"},  {"&Intensity:", "tbIntensity"},
+        {"&Ambient:", "tbAmbient"},       {"S&cale:", "tbTextureScale"},
+        {"Sno&w altitude:", "tbSnow"},    {"St&eep slope:", "tbSteep"},
+        {"&Filename:", "btDefaultTexture"}, {"Focal &length:", "tbFocalLength"},
+        {"Depth of &view:", "tbDepthOfView"}, {"&Start:", "tbFogStart"},
+        {"Effect 1:", "TrackBar2"},       {"Effect 2:", "TrackBar1"},
+        {"Effect 3:", "TrackBar3"},       {"Effect 4:", "TrackBar4"},
+    };
+    for (auto& r : rows) QTest::newRow(r[1]) << r[0] << r[1];
+  }
+  void labelsNameTheirControls() {
+    QFETCH(QString, caption);
+    QFETCH(QString, buddy);
+    QWidget* control = W().findChild<QWidget*>(buddy);
+    QVERIFY(control);
+    bool found = false;
+    for (QLabel* label : W().findChildren<QLabel*>())
+      if (label->text() == caption && label->buddy() == control) found = true;
+    QVERIFY2(found, qPrintable(caption));
+  }
+
+  void windowAsDesigned() {
+    QCOMPARE(W().windowTitle(), QStringLiteral("Orvanta"));
+    QCOMPARE(W().frameGeometry().size(), QSize(667, 540));
+    QCOMPARE(W().frameGeometry().topLeft(), QPoint(308, 157));
+    QVERIFY(!W().btApply->isEnabled());
+    QCOMPARE(W().btApply->text(), QStringLiteral("Apply"));
+    QVERIFY(!W().btApply->icon().isNull());
+    QCOMPARE(W().btApply->size(), QSize(75, 25));
+    QCOMPARE(W().PageControl1->height(), 120);
+    QCOMPARE(W().Panel1->height(), 25);
+    QVERIFY(W().lblDebug->text().isEmpty());
+    // The view fills the rest above the panel.
+    QCOMPARE(W().SceneViewer1->height(), W().height() - 145);
+    QCOMPARE(W().SceneViewer1->geometry().top(), 0);
+    const QStringList pages = {"Topography", "Erosion", "Lighting", "Texture", "View", "Credits"};
+    QCOMPARE(W().PageControl1->count(), pages.size());
+    for (int i = 0; i < pages.size(); ++i) QCOMPARE(W().PageControl1->tabText(i), pages[i]);
+    QCOMPARE(W().PageControl1->currentIndex(), 0);
+    // Texture page: land cover on, so strata and quality shown, default texture hidden.
+    QVERIFY(!W().grpStrata->isHidden());
+    QVERIFY(!W().rgTextureQuality->isHidden());
+    QVERIFY(W().grpDefaultTexture->isHidden());
+    QCOMPARE(W().rgTextureQuality->Count(), 4);
+    QCOMPARE(W().rgTextureQuality->ItemIndex(), 3);
+    QCOMPARE(W().edDefaultTexture->text(), QStringLiteral("nature073-Terre+Herbe.jpg"));
+    QVERIFY(W().edDefaultTexture->isReadOnly());
+    QCOMPARE(W().btDefaultTexture->size(), QSize(17, 17));
+    QCOMPARE(W().mmCredits->toPlainText().split('\n').size(), 7);
+    QVERIFY(W().mmCredits->toPlainText().contains(QStringLiteral("Orvanta")));
+    QVERIFY(!W().lblScaleY->isEnabled());
+    QVERIFY(!W().lblScaleZ->isEnabled());
+    // The focus sink is in the window but covered by the view.
+    QVERIFY(W().DummyTrackbar->isVisible());
+    QVERIFY(W().SceneViewer1->geometry().contains(W().DummyTrackbar->geometry()));
+    QVERIFY(W().ViewActive == false);
+    QVERIFY(!W().AsyncTimer1.Enabled());
+    QVERIFY(W().Timer1.isActive());
+  }
+
+  void handlersEnableApplyOrNot_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("enables");
+    for (const char* name : {"seDepth", "seSeed", "tbRoughness", "tbAmplitude", "ckSea", "tbSeaLevel",
+                             "tbTransparency", "ckCyclic", "ckSeaErosion", "tbBeachHeight", "ckRainErosion",
+                             "tbErosionRate", "tbDepositionRate", "ckLifeErosion", "tbRobustness", "ckStepped",
+                             "seStepCount", "ckLighting", "ckShadows", "tbSunHeight", "tbIntensity",
+                             "tbAmbient", "ckTexture", "tbTextureScale", "tbSnow", "tbSteep",
+                             "rgTextureQuality"})
+      QTest::newRow(name) << name << true;
+    for (const char* name : {"ckIsometric", "tbScaleX", "tbFocalLength", "tbDepthOfView", "ckFog", "tbFogStart",
+                             "TrackBar1", "TrackBar2", "TrackBar3", "TrackBar4", "PageControl1",
+                             "edDefaultTexture"})
+      QTest::newRow(name) << name << false;
+  }
+  void handlersEnableApplyOrNot() {
+    QFETCH(QString, control);
+    QFETCH(bool, enables);
+    QVERIFY(!W().btApply->isEnabled());
+    Change(control);
+    QCOMPARE(W().btApply->isEnabled(), enables);
+    if (control != QLatin1String("edDefaultTexture") && control != QLatin1String("ckIsometric"))
+      QCOMPARE(QApplication::focusWidget(), W().DummyTrackbar);  // keys go to the focus sink
+  }
+
+  void textureSwitchShowsTheFittingGroups() {
+    W().PageControl1->setCurrentIndex(3);
+    W().ckTexture->setChecked(false);
+    QVERIFY(W().grpStrata->isHidden());
+    QVERIFY(W().rgTextureQuality->isHidden());
+    QVERIFY(!W().grpDefaultTexture->isHidden());
+    W().ckTexture->setChecked(true);
+    QVERIFY(!W().grpStrata->isHidden());
+    QVERIFY(!W().rgTextureQuality->isHidden());
+    QVERIFY(W().grpDefaultTexture->isHidden());
+  }
+
+  void isometricCouplesTheScales() {
+    W().ckIsometric->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{W().tbScaleY, W().tbScaleZ, W().lblScaleY, W().lblScaleZ})
+      QVERIFY(w->isEnabled());
+    W().tbScaleY->setValue(9);
+    W().tbScaleZ->setValue(2);
+    QCOMPARE(W().SceneViewer1->DummyCubeScale.y, 9.0f);
+    QCOMPARE(W().SceneViewer1->DummyCubeScale.z, 2.0f);
+    W().tbScaleX->setValue(6);
+    QCOMPARE(W().tbScaleY->value(), 9);  // not coupled
+    W().ckIsometric->setChecked(true);
+    QCOMPARE(W().tbScaleY->value(), 6);
+    QCOMPARE(W().tbScaleZ->value(), 6);
+    QVERIFY(!W().tbScaleY->isEnabled());
+    QVERIFY(!W().lblScaleZ->isEnabled());
+    W().tbScaleX->setValue(11);
+    const platform::TGLCoordinates& c = W().SceneViewer1->DummyCubeScale;
+    QCOMPARE(c.x, 11.0f);
+    QCOMPARE(c.y, 11.0f);
+    QCOMPARE(c.z, 11.0f);
+    QVERIFY(!W().btApply->isEnabled());
+  }
+
+  void typedKeystrokesStandAlone_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");  // the entry after the focus left
+    QTest::addColumn<int>("value");
+    QTest::newRow("depth below range") << "seDepth" << "1" << "3" << 3;
+    QTest::newRow("depth second key lost") << "seDepth" << "99" << "9" << 9;
+    QTest::newRow("step count below range") << "seStepCount" << "2" << "3" << 3;
+    QTest::newRow("seed minus only") << "seSeed" << "-" << "-" << 0;
+  }
+  void typedKeystrokesStandAlone() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, value);
+    auto* s = W().findChild<app::TSpinEdit*>(box);
+    QVERIFY(s);
+    s->Editor()->setFocus();
+    s->Editor()->selectAll();
+    for (QChar c : typed) QTest::keyClicks(QApplication::focusWidget(), QString(c));  // wherever the focus is
+    // The first keystroke moved the focus to the sink; the box then corrected itself.
+    QCOMPARE(QApplication::focusWidget(), W().DummyTrackbar);
+    QCOMPARE(s->Text(), shown);
+    QCOMPARE(s->Value(), value);
+  }
+
+  void outOfRangeEntryIsPulledInOnFocusLoss_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("value");
+    QTest::newRow("depth above") << "seDepth" << "99" << "25" << 25;
+    QTest::newRow("depth below") << "seDepth" << "-4" << "3" << 3;
+    QTest::newRow("depth empty") << "seDepth" << "" << "" << 3;
+    QTest::newRow("step count above") << "seStepCount" << "1000" << "100" << 100;
+    QTest::newRow("seed any integer") << "seSeed" << "-123456789" << "-123456789" << -123456789;
+    QTest::newRow("seed empty") << "seSeed" << "" << "" << 0;
+    QTest::newRow("seed beyond 32 bits") << "seSeed" << "99999999999" << "99999999999" << 0;
+  }
+  void outOfRangeEntryIsPulledInOnFocusLoss() {
+    QFETCH(QString, box);
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    QFETCH(int, value);
+    auto* s = W().findChild<app::TSpinEdit*>(box);
+    QVERIFY(s);
+    {
+      const QSignalBlocker quiet(s);  // as typed in one go, without the handler moving the focus
+      s->Editor()->setFocus();
+      s->SetText(entry);
+    }
+    W().tbRoughness->setFocus();
+    QCOMPARE(s->Text(), shown);
+    QCOMPARE(s->Value(), value);
+  }
+
+  void spinButtonsStepWithinRange() {
+    auto* s = W().seDepth;
+    s->SetValue(25);
+    s->Editor()->setFocus();
+    QTest::keyClick(s->Editor(), Qt::Key_Up);
+    QCOMPARE(s->Value(), 25);
+    s->Editor()->setFocus();
+    QTest::keyClick(s->Editor(), Qt::Key_Down);
+    QCOMPARE(s->Value(), 24);
+    QVERIFY(W().btApply->isEnabled());
+  }
+
+  void accelerator_movesFocusToNamedControl() {
+    QTest::keyClick(W().windowHandle(), Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), W().tbTransparency);
+    QTest::keyClick(W().windowHandle(), Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), W().seDepth->Editor());
+  }
+
+  void panelSettingsAtDefaults() {
+    const app::PanelSettings read = W().ReadPanelSettings();
+    const app::PanelSettings designed;
+#define SAME(f) QCOMPARE(read.f, designed.f)
+    SAME(Depth); SAME(Seed); SAME(Roughness); SAME(Amplitude); SAME(Sea); SAME(SeaLevel);
+    SAME(Transparency); SAME(Cyclic); SAME(SeaErosion); SAME(BeachHeight); SAME(RainErosion);
+    SAME(ErosionRate); SAME(DepositionRate); SAME(LifeErosion); SAME(Robustness); SAME(Stepped);
+    SAME(StepCount); SAME(Lighting); SAME(Shadows); SAME(SunHeight); SAME(Ambient); SAME(LandCover);
+    SAME(TextureScale); SAME(Snow); SAME(Steep); SAME(Quality);
+#undef SAME
+  }
+
+  void panelSettingsFollowTheControls() {
+    W().seDepth->SetValue(9);
+    W().seSeed->SetValue(-77);
+    W().tbRobustness->setValue(-2);
+    W().ckCyclic->setChecked(false);
+    W().seStepCount->SetValue(42);
+    W().tbSunHeight->setValue(10);
+    W().ckTexture->setChecked(false);
+    W().rgTextureQuality->SetItemIndex(1);
+    W().tbSteep->setValue(30);
+    const app::PanelSettings s = W().ReadPanelSettings();
+    QCOMPARE(s.Depth, 9);
+    QCOMPARE(s.Seed, -77);
+    QCOMPARE(s.Robustness, -2);
+    QCOMPARE(s.Cyclic, false);
+    QCOMPARE(s.StepCount, 42);
+    QCOMPARE(s.SunHeight, 10);
+    QCOMPARE(s.LandCover, false);
+    QCOMPARE(s.Quality, 1);
+    QCOMPARE(s.Steep, 30);
+  }
+};
+
+QTEST_MAIN(PanelTest)
+#include "gui_panel_test.moc"
