@@ -1,11 +1,13 @@
 // Each shaping step on a depth-10 landscape built from the panel's default
 // settings. Every step starts from the heights the pipeline would hand it (the
 // generated heights, then each earlier step applied once); restoring them before
-// each iteration is not timed.
+// each iteration is not timed. Time is the thread's CPU time, so that other work
+// on a shared machine does not count.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
+#include <time.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "app/parameter_copy.h"
@@ -47,16 +49,22 @@ DefaultLandscape& Shared() {
   return shared;
 }
 
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void RunStep(benchmark::State& state, int k) {
   DefaultLandscape& d = Shared();
   const std::vector<float>& input = d.inputs[k];
   for (auto _ : state) {
     std::copy(input.begin(), input.end(), d.landscape.HeightMap.Data());
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     (d.landscape.*kSteps[k])();
-    const auto stop = std::chrono::steady_clock::now();
+    const double stop = ThreadSeconds();
     benchmark::DoNotOptimize(d.landscape.HeightMap.Data());
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    state.SetIterationTime(stop - start);
   }
 }
 
