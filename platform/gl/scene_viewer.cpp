@@ -3,20 +3,26 @@
 #include <QDateTime>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <QtGlobal>
+#include <exception>
+
+#include "platform/gl/ground_height.h"
+#include "platform/gl/scene_renderer.h"
 
 namespace platform::gl {
 
-class TerrainDrawer {};
-
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
+  QSurfaceFormat f = format();
+  f.setVersion(3, 3);
+  f.setProfile(QSurfaceFormat::CoreProfile);
+  f.setDepthBufferSize(24);
+  f.setSwapInterval(0);
+  setFormat(f);
   resetMs_ = QDateTime::currentMSecsSinceEpoch();
 }
 
-TGLSceneViewer::~TGLSceneViewer() {
-  makeCurrent();
-  Cleanup();
-  doneCurrent();
-}
+TGLSceneViewer::~TGLSceneViewer() { Cleanup(); }
 
 double TGLSceneViewer::FramesPerSecond() const {
   const qint64 ms = QDateTime::currentMSecsSinceEpoch() - resetMs_;
@@ -30,21 +36,69 @@ void TGLSceneViewer::ResetPerformanceMonitor() {
 
 int TGLSceneViewer::LastTriangleCount() const { return lastTriangles_; }
 
-float TGLSceneViewer::InterpolatedGroundHeight(const TVector3f&) const { return 0.0f; }
+float TGLSceneViewer::InterpolatedGroundHeight(const TVector3f& scenePosition) const {
+  try {
+    return gl::InterpolatedGroundHeight(field_, TerrainRenderer, DummyCubeScale, scenePosition);
+  } catch (...) {
+    return 0.0f;
+  }
+}
 
 void TGLSceneViewer::initializeGL() {
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { Cleanup(); });
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::Cleanup, Qt::UniqueConnection);
+  try {
+    renderer_ = std::make_unique<SceneRenderer>();
+  } catch (const std::exception& e) {
+    Report(e.what());
+  } catch (...) {
+    Report("The 3D view could not be set up");
+  }
 }
 
 void TGLSceneViewer::resizeGL(int, int) {}
 
 void TGLSceneViewer::paintGL() {
-  QOpenGLFunctions* f = context()->functions();
-  f->glClearColor(BackgroundColor.red, BackgroundColor.green, BackgroundColor.blue, 1.0f);
-  f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++framesSinceReset_;
+  try {
+    if (!renderer_) {
+      // No usable renderer: the background only.
+      QOpenGLFunctions* f = context()->functions();
+      f->glClearColor(BackgroundColor.red, BackgroundColor.green, BackgroundColor.blue, 1.0f);
+      f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      lastTriangles_ = 0;
+      return;
+    }
+    SceneState scene;
+    scene.camera = &Camera;
+    scene.fog = &Fog;
+    scene.background = BackgroundColor;
+    scene.cubeScale = DummyCubeScale;
+    scene.terrain = TerrainRenderer;
+    const qreal ratio = devicePixelRatioF();
+    const TerrainDrawStats stats = renderer_->Render(scene, field_, static_cast<int>(width() * ratio),
+                                                     static_cast<int>(height() * ratio));
+    lastTriangles_ = stats.triangles;
+    Report(renderer_->LastError());
+  } catch (const std::exception& e) {
+    lastTriangles_ = 0;
+    Report(e.what());
+  } catch (...) {
+    lastTriangles_ = 0;
+    Report("Unknown failure while drawing the scene");
+  }
 }
 
-void TGLSceneViewer::Cleanup() { drawer_.reset(); }
+void TGLSceneViewer::Report(const std::string& error) {
+  const QString message = QString::fromStdString(error);
+  if (message != lastError_ && !message.isEmpty()) qWarning("3D view: %s", qPrintable(message));
+  lastError_ = message;
+}
+
+void TGLSceneViewer::Cleanup() {
+  if (!renderer_) return;
+  makeCurrent();
+  renderer_.reset();
+  doneCurrent();
+}
 
 }  // namespace platform::gl

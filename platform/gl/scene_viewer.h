@@ -2,35 +2,36 @@
 // The 3D view: a scene with a camera, fog, a dummy cube whose scale is the
 // landscape's scale in the scene, and the terrain renderer as the cube's child.
 // The renderer's map axes: the first runs along -X, the second along +Z, heights
-// rise along +Y (scaled by the renderer's Scale.z / 128).
+// rise along +Y (scaled by the renderer's Scale.z / 128); see terrain_frame.h.
+// Drawn with OpenGL 3.3 core, sky-blue background, no lighting, linear fog
+// measured radially from the eye. A failure while drawing never leaves the
+// widget: the view then shows the background and LastError() says why.
 #include <QOpenGLWidget>
+#include <QString>
 #include <functional>
 #include <memory>
 
 #include "platform/camera.h"
+#include "platform/gl/scene_state.h"
+#include "platform/gl/terrain_field.h"
 #include "platform/terrain_renderer.h"
 #include "platform/vector_geometry.h"
 
 namespace platform::gl {
 
-struct TGLFog {
-  bool Enabled = true;
-  TColorVector Color{0.694f, 0.878f, 0.988f, 1.0f};
-  float Start = 400;
-  float End = 1200;  // distance measured radially from the eye
-};
-
-class TerrainDrawer;
+class SceneRenderer;
 
 class TGLSceneViewer : public QOpenGLWidget {
   Q_OBJECT
  public:
+  // Asks for an OpenGL 3.3 core context with a depth buffer and no vertical
+  // synchronisation.
   explicit TGLSceneViewer(QWidget* parent = nullptr);
   ~TGLSceneViewer() override;
 
   TGLCamera Camera;
   TGLFog Fog;
-  TColorVector BackgroundColor{166 / 255.0f, 202 / 255.0f, 240 / 255.0f, 1.0f};  // clSkyBlue
+  TColorVector BackgroundColor = kSkyBlue;  // clSkyBlue
   TGLCoordinates DummyCubeScale{1, 1, 1};
   // The renderer drawn as the dummy cube's child; not owned.
   TGLTerrainRenderer* TerrainRenderer = nullptr;
@@ -44,6 +45,8 @@ class TGLSceneViewer : public QOpenGLWidget {
   // units along the renderer's height axis before the dummy cube's Y scale:
   // the tile height there x Scale.z / 128. 0 with no source attached.
   float InterpolatedGroundHeight(const TVector3f& scenePosition) const;
+  // Why the last frame showed less than the whole ground; empty when it did not.
+  QString LastError() const { return lastError_; }
 
  protected:
   void initializeGL() override;
@@ -52,10 +55,15 @@ class TGLSceneViewer : public QOpenGLWidget {
 
  private:
   void Cleanup();
-  std::unique_ptr<TerrainDrawer> drawer_;
+  void Report(const std::string& error);
+  std::unique_ptr<SceneRenderer> renderer_;
+  // The ground as read from the renderer's tiles; also serves ground following
+  // before anything is drawn, hence mutable.
+  mutable TerrainField field_;
   qint64 framesSinceReset_ = 0;
   qint64 resetMs_ = 0;
   int lastTriangles_ = 0;
+  QString lastError_;
 };
 
 }  // namespace platform::gl

@@ -1,0 +1,62 @@
+// Frames per second of the terrain renderer on the default landscape, drawn
+// offscreen into a 659 x 368 view (the window's designed view) from the camera
+// as placed after a build, looking level across the landscape; with and without
+// level of detail, at the default depth 7 and at depth 10. Each iteration is one
+// finished frame; "fps" is frames per wall-clock second, "triangles" per frame.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <map>
+#include <memory>
+
+#include "platform/gl/offscreen_scene.h"
+#include "tests/render_scene_setup.h"
+
+namespace {
+
+constexpr int kWidth = 659, kHeight = 368;
+
+render_test::BuiltLandscape& Landscape(int depth) {
+  static std::map<int, std::unique_ptr<render_test::BuiltLandscape>> built;
+  auto& slot = built[depth];
+  if (!slot) {
+    app::PanelSettings settings;
+    settings.Depth = depth;
+    slot = render_test::BuildLandscape(settings, ORVANTA_ASSETS_DIR);
+  }
+  return *slot;
+}
+
+void BM_RenderLandscape(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const bool lod = state.range(1) != 0;
+  render_test::BuiltLandscape& built = Landscape(depth);
+  platform::gl::OffscreenScene scene(kWidth, kHeight);
+  render_test::SetUpView(built, scene);
+  scene.Lod = lod;
+  scene.RenderFrame();  // uploads the heights and textures
+  long long triangles = 0;
+  for (auto _ : state) triangles += scene.RenderFrame().triangles;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(state.iterations());
+  state.SetLabel(lod ? "lod" : "full detail");
+}
+BENCHMARK(BM_RenderLandscape)
+    ->ArgNames({"depth", "lod"})
+    ->Args({7, 1})
+    ->Args({7, 0})
+    ->Args({10, 1})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

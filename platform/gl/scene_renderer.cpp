@@ -1,0 +1,55 @@
+#include "platform/gl/scene_renderer.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/gl/terrain_frame.h"
+#include "platform/gl/view_setup.h"
+
+namespace platform::gl {
+
+SceneRenderer::SceneRenderer() {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) throw std::runtime_error("No OpenGL context is current");
+  gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
+  if (!gl_ || !gl_->initializeOpenGLFunctions())
+    throw std::runtime_error("The graphics system offers no OpenGL 3.3 core profile");
+  drawer_ = std::make_unique<TerrainDrawer>(*gl_);
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::Clear(const TColorVector& background) {
+  gl_->glClearColor(background.red, background.green, background.blue, 1.0f);
+  gl_->glClearDepth(1.0);
+  gl_->glDepthMask(GL_TRUE);
+  gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TerrainDrawStats SceneRenderer::Render(const SceneState& scene, TerrainField& field, int width, int height) {
+  error_.clear();
+  try {
+    gl_->glViewport(0, 0, width, height);
+    Clear(scene.background);
+    if (!scene.terrain || !scene.camera || !scene.fog) return {};
+    field.Update(*scene.terrain);
+    error_ = field.Error();
+    const ViewSetup view = MakeViewSetup(*scene.camera, width, height);
+    const TerrainFrame frame = MakeTerrainFrame(scene.cubeScale, scene.terrain->Scale);
+    return drawer_->Draw(field, *scene.terrain, view, frame, *scene.fog, scene.lod);
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  } catch (...) {
+    error_ = "Unknown failure while drawing the scene";
+  }
+  // Whatever was half drawn gives way to the sky.
+  try {
+    Clear(scene.background);
+  } catch (...) {
+  }
+  return {};
+}
+
+}  // namespace platform::gl

@@ -1,0 +1,32 @@
+#pragma once
+// What the 3D view shows besides the ground: the scene's fog and background,
+// and the scene set-up one frame is drawn from.
+#include "platform/camera.h"
+#include "platform/terrain_renderer.h"
+#include "platform/vector_geometry.h"
+
+namespace platform::gl {
+
+struct TGLFog {
+  bool Enabled = true;
+  TColorVector Color{0.694f, 0.878f, 0.988f, 1.0f};
+  float Start = 400;
+  float End = 1200;  // distance measured radially from the eye; linear in between
+};
+
+// clSkyBlue: red 166, green 202, blue 240 of 255.
+inline constexpr TColorVector kSkyBlue{166 / 255.0f, 202 / 255.0f, 240 / 255.0f, 1.0f};
+
+// One frame's scene: the camera, the fog, the background, the dummy cube's scale
+// (the landscape's scale in the scene) and the terrain renderer drawn as the
+// cube's child (may be null: only the background is drawn).
+struct SceneState {
+  const TGLCamera* camera = nullptr;
+  const TGLFog* fog = nullptr;
+  TColorVector background = kSkyBlue;
+  TGLCoordinates cubeScale;
+  TGLTerrainRenderer* terrain = nullptr;
+  bool lod = true;  // false: every node at full detail (for comparisons)
+};
+
+}  // namespace platform::gl
