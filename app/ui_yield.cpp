@@ -1,6 +1,7 @@
 #include "app/ui_yield.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 
 #include "landscape/progress.h"
@@ -10,13 +11,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kMinBatch = 1;
-constexpr std::uint32_t kMaxBatch = 1u << 16;
-constexpr auto kTargetReadGap = std::chrono::microseconds(500);
+constexpr std::uint32_t kMaxBatch = 1024;
+constexpr std::int64_t kTargetReadGapNs = 500'000;
 
 struct YieldState {
-  std::uint32_t untilRead = kMinBatch;  // calls left before the next clock read
-  std::uint32_t batch = kMinBatch;      // calls between two clock reads
+  std::uint32_t untilRead = 1;  // calls left before the next clock read
+  std::uint32_t batch = 1;      // calls between two clock reads
   Clock::time_point lastRead = Clock::now();
   Clock::time_point lastRun = Clock::now();
   UiYieldCounters counters;
@@ -34,15 +34,14 @@ void ProcessPendingEventsRateLimited() {
   if (--s.untilRead != 0) return;
   const Clock::time_point now = Clock::now();
   ++s.counters.ClockReads;
-  // Aim at one clock read every half millisecond: calls come faster or slower
-  // depending on the step under way.
+  // Aim at one clock read every half millisecond: the batch scales with the
+  // call rate of the step under way, so a step that yields rarely after one
+  // that yielded often is noticed after one read.
   s.counters.Calls += s.batch;
-  const auto gap = now - s.lastRead;
-  if (gap < kTargetReadGap / 2 && s.batch < kMaxBatch) {
-    s.batch *= 2;
-  } else if (gap > kTargetReadGap * 2 && s.batch > kMinBatch) {
-    s.batch /= 2;
-  }
+  const std::int64_t gapNs =
+      std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(now - s.lastRead).count());
+  const std::int64_t scaled = static_cast<std::int64_t>(s.batch) * kTargetReadGapNs / gapNs;
+  s.batch = static_cast<std::uint32_t>(std::clamp<std::int64_t>(scaled, 1, kMaxBatch));
   s.untilRead = s.batch;
   s.lastRead = now;
   if (now - s.lastRun < std::chrono::milliseconds(kYieldIntervalMs)) return;

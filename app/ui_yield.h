@@ -4,8 +4,9 @@
 // window, the caption timer and the progress dialog stay alive during a build.
 //
 // The engine may call it millions of times per build, so a call usually only
-// counts; the clock is read once per batch of calls, and the batch adapts so
-// that reads come about once a millisecond whatever the engine's call rate.
+// counts down; the clock is read once per batch of calls (at most 1024), and
+// the batch follows the engine's call rate so that reads come about every half
+// millisecond, whether a step yields per point or per row.
 #include <cstdint>
 
 namespace app {

@@ -46,10 +46,10 @@ BENCHMARK(BM_DefaultBuildThroughApply)
     ->ArgName("yield")
     ->Arg(0)
     ->Arg(1)
-    ->Arg(0)
-    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace
 

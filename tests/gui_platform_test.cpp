@@ -111,6 +111,26 @@ class PlatformTest : public QObject {
     QVERIFY2(runs >= 2 && runs <= 60 / app::kYieldIntervalMs + 2, qPrintable(QString::number(runs)));
     QVERIFY2(reads * 50 < static_cast<unsigned long long>(calls), qPrintable(QString::number(reads)));
   }
+
+  void yieldNoticesASlowStepAfterAFastOne() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30)  // a step that yields per point
+      for (int i = 0; i < 1000; ++i) app::ProcessPendingEventsRateLimited();
+    bool delivered = false;
+    QTimer::singleShot(0, [&] { delivered = true; });
+    int slowCalls = 0;
+    while (!delivered && slowCalls < 5000) {  // a step that yields per row
+      QElapsedTimer row;
+      row.start();
+      while (row.nsecsElapsed() < 100'000) {
+      }
+      app::ProcessPendingEventsRateLimited();
+      ++slowCalls;
+    }
+    QVERIFY(delivered);
+    QVERIFY2(slowCalls <= 1024 + 60, qPrintable(QString::number(slowCalls)));
+  }
 };
 
 QTEST_MAIN(PlatformTest)
