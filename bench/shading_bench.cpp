@@ -1,0 +1,114 @@
+// The whole build with the panel's defaults (depth 7, texture scale 4, shadows,
+// "Realistic") at depth 7 and 10, and each shading step on its own. The texture
+// images come from assets/; where they cannot be loaded, generated stand-ins of
+// the same size take their place.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/land_cover_schemes.h"
+#include "app/parameter_copy.h"
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/material_library.h"
+#include "platform/terrain_renderer.h"
+
+namespace {
+
+std::unique_ptr<platform::TBitmap24> StandIn(std::uint32_t seed) {
+  auto image = std::make_unique<platform::TBitmap24>(256, 256);
+  for (int x = 0; x < 256; ++x)
+    for (int y = 0; y < 256; ++y) {
+      seed = seed * 1664525u + 1013904223u;
+      image->SetPixel(x, y, seed >> 8);
+    }
+  return image;
+}
+
+void LoadImages() {
+  try {
+    app::LoadTextureImages(ORVANTA_ASSETS_DIR);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "shading_bench: %s; using generated images\n", e.what());
+    app::Images.Moss = StandIn(1);
+    app::Images.Sea = StandIn(2);
+    app::Images.Snow = StandIn(3);
+    app::Images.Rock = StandIn(4);
+    app::Images.DarkSand = StandIn(5);
+    app::Images.EarthGrass = StandIn(6);
+    app::Images.LightSand = StandIn(7);
+  }
+}
+
+struct Build {
+  platform::TGLMaterialLibrary library;
+  platform::TGLTerrainRenderer renderer;
+  std::unique_ptr<landscape::tGLFractalHDS> land;
+
+  explicit Build(int depth) {
+    renderer.MaterialLibrary = &library;
+    renderer.SetTileSize(32);
+    land = std::make_unique<landscape::tGLFractalHDS>();
+    land->SetTerrainRenderer(&renderer);
+    land->Name = "Landscape";
+    app::PanelSettings settings;
+    settings.Depth = depth;
+    app::CopyParameters(settings, *land, nullptr);
+  }
+};
+
+// As the window does it: the images loaded, the pipeline run, the images released.
+void WholeBuild(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto build = std::make_unique<Build>(depth);
+    state.ResumeTiming();
+    LoadImages();
+    build->land->GenerateLandscape();
+    app::ReleaseTextureImages();
+    state.PauseTiming();
+    build.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(WholeBuild)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One shading step on a landscape built up to it; the steps before it run
+// untimed before every iteration.
+enum class Step { Normals, LightMap, Textures };
+
+void ShadingStep(benchmark::State& state, Step step) {
+  const int depth = static_cast<int>(state.range(0));
+  Build build(depth);
+  landscape::tGLFractalHDS& l = *build.land;
+  l.LandCover = false;  // the shaping steps only
+  l.GenerateLandscape();
+  l.LandCover = true;
+  l.NormalMap.Resize(l.MapSize + 1);
+  LoadImages();
+  for (auto _ : state) {
+    state.PauseTiming();
+    build.library.DeleteUnusedMaterials();
+    if (step != Step::Normals) l.ComputeNormals();
+    if (step == Step::Textures) l.ComputeLightMap();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    switch (step) {
+      case Step::Normals: l.ComputeNormals(); break;
+      case Step::LightMap: l.ComputeLightMap(); break;
+      case Step::Textures: l.CreateTextures(); break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  app::ReleaseTextureImages();
+}
+BENCHMARK_CAPTURE(ShadingStep, ComputeNormals, Step::Normals)
+    ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(ShadingStep, ComputeLightMap, Step::LightMap)
+    ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(ShadingStep, CreateTextures, Step::Textures)
+    ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The in-place smoothing of the light map and the transposition that lets it
+// stream through memory. Internal to the light-map step.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace landscape {
+
+// Transposes the square n x n array of singles in place.
+void TransposeSquare(float* cells, int n);
+
+// True when every value is a number in 0 .. 2^100; smoothing keeps them so.
+bool OrdinaryLightValues(const float* cells, std::size_t count);
+
+// Smooths an n x n light map held column by column (texel (r, c), r the first
+// index, at cells[c * n + r]) passes times in place. In each pass, for
+// c = 1 .. n - 2, then r = 1 .. n - 2, the texel becomes the NeighbourTable-
+// weighted sum of itself and its eight neighbours (in table order, rounded to
+// a single after each term as extended arithmetic rounds it) divided by
+// 8.82845424975251, the texels before it already smoothed. The outer ring is
+// left as it is. On the calling thread, in pass order, beginPass(p) is called
+// before the yields of pass p, and yieldFor(k) with counts that add up to
+// (n - 2)^2 per pass, so the caller can report progress and yield once per
+// texel. ordinary (from OrdinaryLightValues) allows fast arithmetic with the
+// same results; without it every texel is computed term by term.
+void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::function<void(int)>& beginPass,
+                    const std::function<void(std::int64_t)>& yieldFor);
+
+}  // namespace landscape
