@@ -259,7 +259,9 @@ void TdlgKestrin::SetViewActive(bool active) {
 
 void TdlgKestrin::btDefaultTextureClick() {
   const QString fileName = PickPictureFile ? PickPictureFile() : QString();
-  if (!fileName.isEmpty()) edDefaultTexture->setText(fileName);
+  if (fileName.isEmpty()) return;
+  edDefaultTexture->setText(fileName);
+  edDefaultTexture->setCursorPosition(0);
 }
 
 void TdlgKestrin::RedrawView() {

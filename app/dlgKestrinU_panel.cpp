@@ -26,12 +26,12 @@ constexpr int kTrackBarHeight = 20;
 
 const char* const kCreditLines[] = {
     "Orvanta",
-    "Random fractal landscapes to look at and to fly over.",
-    "Heights by diamond-square midpoint displacement,",
-    "shaped by rain, life and the sea, lit with cast shadows",
-    "and painted with one land-cover texture per tile.",
-    "Look around: drag with the left mouse button.",
-    "Fly: arrow keys, Page Up and Page Down, Shift for speed.",
+    "Random fractal landscapes",
+    "to look at and to fly over.",
+    "Heights by diamond-square,",
+    "shaped by rain, life and the sea.",
+    "Look around: drag the left button.",
+    "Fly: arrows, Page Up, Page Down, Shift.",
 };
 
 // A trackbar with ticks below, one tick per tickSpacing steps.
@@ -83,6 +83,7 @@ QLabel* NewLabel(QWidget* parent, const char* caption, QWidget* buddy, const cha
 QGroupBox* NewGroup(QWidget* page, const char* caption, const char* name = nullptr) {
   auto* g = new QGroupBox(QString::fromUtf8(caption), page);
   g->setFixedHeight(kGroupHeight);
+  g->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   if (name) g->setObjectName(QString::fromLatin1(name));
   return g;
 }
@@ -102,10 +103,13 @@ QWidget* NewPage(QTabWidget* tabs, const char* title, QHBoxLayout*& row) {
   row = new QHBoxLayout(page);
   row->setContentsMargins(2, 0, 2, 0);
   row->setSpacing(2);
-  row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  row->setAlignment(Qt::AlignTop);
   tabs->addTab(page, QString::fromUtf8(title));
   return page;
 }
+
+// Ends a page's row of groups: the space left over stays empty on the right.
+void EndRow(QHBoxLayout* row) { row->addStretch(1); }
 
 }  // namespace
 
@@ -168,6 +172,8 @@ void TdlgKestrin::BuildParameterPanel() {
     grid->addWidget(tbScaleZ, 2, 2);
     row->addWidget(g);
   }
+
+  EndRow(row);
 
   // --- Erosion ---
   page = NewPage(PageControl1, "Erosion", row);
@@ -249,6 +255,8 @@ void TdlgKestrin::BuildParameterPanel() {
     row->addWidget(g);
   }
 
+  EndRow(row);
+
   // --- Texture ---
   page = NewPage(PageControl1, "Texture", row);
   {
@@ -283,6 +291,7 @@ void TdlgKestrin::BuildParameterPanel() {
                                             page);
     rgTextureQuality->setObjectName(QStringLiteral("rgTextureQuality"));
     rgTextureQuality->setFixedHeight(kGroupHeight);
+    rgTextureQuality->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     rgTextureQuality->SetItemIndex(3);
     row->addWidget(rgTextureQuality);
   }
@@ -293,6 +302,7 @@ void TdlgKestrin::BuildParameterPanel() {
     edDefaultTexture->setObjectName(QStringLiteral("edDefaultTexture"));
     edDefaultTexture->setReadOnly(true);
     edDefaultTexture->setFixedWidth(153);
+    edDefaultTexture->setCursorPosition(0);  // the name's start in view
     edDefaultTexture->installEventFilter(this);  // a double click picks the file
     btDefaultTexture = new QToolButton(grpDefaultTexture);
     btDefaultTexture->setObjectName(QStringLiteral("btDefaultTexture"));
@@ -307,6 +317,8 @@ void TdlgKestrin::BuildParameterPanel() {
     grpDefaultTexture->setVisible(false);
     row->addWidget(grpDefaultTexture);
   }
+
+  EndRow(row);
 
   // --- View ---
   page = NewPage(PageControl1, "View", row);
@@ -334,6 +346,8 @@ void TdlgKestrin::BuildParameterPanel() {
     row->addWidget(g);
   }
 
+  EndRow(row);
+
   // --- Credits ---
   page = NewPage(PageControl1, "Credits", row);
   {
@@ -342,11 +356,11 @@ void TdlgKestrin::BuildParameterPanel() {
     mmCredits->setReadOnly(true);
     mmCredits->setFixedWidth(265);
     mmCredits->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmCredits->document()->setDocumentMargin(1);
     QStringList lines;
     for (const char* line : kCreditLines) lines << QString::fromUtf8(line);
     mmCredits->setPlainText(lines.join('\n'));
     row->addWidget(mmCredits);
-    row->setAlignment(mmCredits, Qt::Alignment());
 
     QGroupBox* g = NewGroup(page, "Miscellaneous");
     QGridLayout* grid = GridOf(g);
@@ -368,6 +382,7 @@ void TdlgKestrin::BuildParameterPanel() {
     }
     row->addWidget(g);
   }
+  EndRow(row);
   PageControl1->setCurrentIndex(0);
 }
 
