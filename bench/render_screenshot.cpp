@@ -1,6 +1,8 @@
 // render-screenshot: draws a landscape built from the panel's defaults offscreen
 // from the placed camera and writes the frame as a PNG, for looking at.
-//   render-screenshot OUT.png [depth=7] [cyclic=1] [turn=0] [pitch=0] [move=0] [lod=1] [fog=1] [dov=15]
+//   render-screenshot OUT.png [depth=7] [cyclic=1] [quality=3] [turn=0] [pitch=0]
+//     [move=0] [lift=0] [lod=1] [fog=1] [dov=15] [focal=50] [width=659] [height=368]
+//     [frames=1] [red=0]
 #include <QGuiApplication>
 #include <chrono>
 #include <ctime>
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   double turn = 0, pitch = 0, move = 0, lift = 0;
   bool lod = true;
   int frames = 1;
+  bool red = false;  // a red background, to make holes stand out
   int width = 659, height = 368;
   for (int i = 2; i < argc; ++i) {
     const char* eq = std::strchr(argv[i], '=');
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     else if (key == "focal") controls.focalLength = static_cast<int>(value);
     else if (key == "width") width = static_cast<int>(value);
     else if (key == "frames") frames = static_cast<int>(value);
+    else if (key == "red") red = value != 0;
     else if (key == "height") height = static_cast<int>(value);
   }
   try {
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
     platform::gl::OffscreenScene scene(width, height);
     render_test::SetUpView(*built, scene, controls);
     scene.Lod = lod;
+    if (red) scene.BackgroundColor = {1, 0, 0, 1};
     scene.Camera.Turn(static_cast<float>(turn));
     scene.Camera.Move(static_cast<float>(move));
     scene.Camera.Position.y += static_cast<float>(lift);

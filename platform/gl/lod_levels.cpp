@@ -37,14 +37,14 @@ std::vector<LodLevel> ComputeLodLevels(const LodInputs& in) {
     double screenBound = coarserStep * ppr / tolerance;
     if (screenBound > quality) screenBound = std::max(quality, screenBound / 2);
     double range = screenBound;
-    double morphStart = kMorphStartFraction * range;
+    // A node of this level that borders finer nodes lies within the finer
+    // level's range plus its own diagonal: it must not morph there yet.
+    double earliestStart = 0;
     if (level > 0) {
-      const double earliestStart = previousRange + nodeDiagonal;
+      earliestStart = previousRange + nodeDiagonal;
       range = std::max({range, 2 * previousRange, earliestStart / kLatestMorphStartFraction});
-      morphStart = std::max(kMorphStartFraction * range, earliestStart);
-    } else {
-      morphStart = kMorphStartFraction * range;
     }
+    const double morphStart = std::max(kMorphStartFraction * range, earliestStart);
     LodLevel& l = out[static_cast<std::size_t>(level)];
     l.range = range;
     l.morphStart = morphStart;

@@ -226,7 +226,8 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
   gl_.glActiveTexture(GL_TEXTURE0 + kMaterialUnit);
   gl_.glBindVertexArray(vao_);
 
-  int currentTile = -1;
+  int currentTile = -1, texTile = -1;
+  long long currentTexU = 0, currentTexV = 0;
   GLuint boundTexture = std::numeric_limits<GLuint>::max();
   for (int index : order_) {
     const Piece& p = pieces_[static_cast<std::size_t>(index)];
@@ -250,8 +251,14 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
       }
       gl_.glUniform1i(u_.textureMode, mode);
       gl_.glUniform4f(u_.color, color.red, color.green, color.blue, color.alpha);
-      const long long texU = look.localTexCoords ? p.tileU - shiftU : -shiftU;
-      const long long texV = look.localTexCoords ? p.tileV - shiftV : -shiftV;
+    }
+    // Repeats of a tile share its texture but not its corner.
+    const long long texU = look.localTexCoords ? p.tileU - shiftU : -shiftU;
+    const long long texV = look.localTexCoords ? p.tileV - shiftV : -shiftV;
+    if (texU != currentTexU || texV != currentTexV || tile != texTile) {
+      currentTexU = texU;
+      currentTexV = texV;
+      texTile = tile;
       gl_.glUniform4f(u_.texMap, static_cast<float>(texU), static_cast<float>(texV), look.texPerStepS,
                       look.texPerStepT);
     }

@@ -1,0 +1,192 @@
+// The renderer on a real OpenGL context (under Xvfb): the default landscape
+// drawn offscreen and saved for looking at, no holes, triangle counts, and
+// failures that never leave the view.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/gl/offscreen_scene.h"
+#include "platform/gl/scene_viewer.h"
+#include "render_scene_setup.h"
+#include "render_sources.h"
+
+namespace render_test {
+namespace {
+
+using platform::gl::OffscreenScene;
+
+constexpr int kWidth = 659, kHeight = 368;
+
+BuiltLandscape& DefaultLandscape() {
+  static std::unique_ptr<BuiltLandscape> built = BuildLandscape(app::PanelSettings{}, ORVANTA_ASSETS_DIR);
+  return *built;
+}
+
+bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40; }
+
+// Columns in which the background shows again below the ground's first pixel.
+int ColumnsWithHoles(const QImage& image) {
+  int holes = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    bool ground = false;
+    for (int y = 0; y < image.height(); ++y) {
+      const bool red = IsRed(image.pixel(x, y));
+      if (!red) ground = true;
+      if (red && ground) {
+        ++holes;
+        break;
+      }
+    }
+  }
+  return holes;
+}
+
+TEST(RenderDefaultLandscape, ShowsTexturedGroundUnderFogBelowTheSky) {
+  OffscreenScene scene(kWidth, kHeight);
+  SetUpView(DefaultLandscape(), scene);
+  const auto stats = scene.RenderFrame();
+  EXPECT_EQ(scene.Renderer().LastError(), "");
+  const QImage image = scene.Grab();
+  const QString path = QDir::current().absoluteFilePath("render_default_landscape.png");
+  ASSERT_TRUE(image.save(path));
+  std::printf("screenshot: %s, %d triangles\n", qPrintable(path), stats.triangles);
+
+  // The camera looks level across the ground: sky above, ground below.
+  const QColor sky(166, 202, 240);
+  EXPECT_EQ(QColor(image.pixel(kWidth / 2, 2)).rgb(), sky.rgb());
+  EXPECT_NE(QColor(image.pixel(kWidth / 2, kHeight - 2)).rgb(), sky.rgb());
+  // Textured: the lower rows vary from pixel to pixel.
+  std::set<QRgb> colours;
+  for (int x = 0; x < kWidth; x += 3) colours.insert(image.pixel(x, kHeight - 10));
+  EXPECT_GT(colours.size(), 50u);
+  // Fogged: just below the horizon the ground is close to the fog colour.
+  int fogged = 0, ground = 0;
+  for (int x = 0; x < kWidth; ++x)
+    for (int y = kHeight / 2; y < kHeight; ++y) {
+      const QRgb c = image.pixel(x, y);
+      if (c == sky.rgb()) continue;
+      ++ground;
+      const auto& fog = scene.Fog.Color;
+      if (std::abs(qRed(c) - fog.red * 255) < 60 && std::abs(qGreen(c) - fog.green * 255) < 60 &&
+          std::abs(qBlue(c) - fog.blue * 255) < 60)
+        ++fogged;
+    }
+  EXPECT_GT(ground, kWidth * kHeight / 4);
+  EXPECT_GT(fogged, 0);
+}
+
+TEST(RenderDefaultLandscape, TriangleCountsStayNearTheBudget) {
+  OffscreenScene scene(kWidth, kHeight);
+  SetUpView(DefaultLandscape(), scene);
+  const int lod = scene.RenderFrame().triangles;
+  EXPECT_GT(lod, 5000);
+  EXPECT_LT(lod, 40000);
+  scene.Lod = false;
+  EXPECT_GT(scene.RenderFrame().triangles, lod);
+  scene.Lod = true;
+  scene.Camera.Pitch(80);  // the sky: almost every node culled
+  EXPECT_LT(scene.RenderFrame().triangles, lod / 10);
+}
+
+struct HoleCase {
+  const char* name;
+  bool cyclic;
+  float turn, pitch, lift, move;
+};
+
+class RenderHoles : public ::testing::TestWithParam<HoleCase> {};
+
+// A red background and no fog: any pixel of it below the ground's first
+// pixel in a column is a hole or a crack.
+TEST_P(RenderHoles, NoBackgroundShowsThroughTheGround) {
+  const HoleCase& c = GetParam();
+  app::PanelSettings settings;
+  settings.Cyclic = c.cyclic;
+  settings.Quality = static_cast<int>(app::LandCoverQuality::Basic);
+  static std::unique_ptr<BuiltLandscape> cyclic, bounded;
+  auto& built = c.cyclic ? cyclic : bounded;
+  if (!built) built = BuildLandscape(settings, "");
+  OffscreenScene scene(kWidth, kHeight);
+  SetUpView(*built, scene);
+  scene.BackgroundColor = {1, 0, 0, 1};
+  scene.Fog.Enabled = false;
+  scene.Camera.Turn(c.turn);
+  scene.Camera.Move(c.move);
+  scene.Camera.Position.y += c.lift;
+  scene.Camera.Pitch(c.pitch);
+  EXPECT_GT(scene.RenderFrame().triangles, 0);
+  const QImage image = scene.Grab();
+  EXPECT_EQ(ColumnsWithHoles(image), 0) << c.name;
+  if (c.cyclic && c.pitch <= -60) {
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) red += IsRed(image.pixel(x, y));
+    EXPECT_EQ(red, 0) << "an endless ground seen from above fills the view";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RenderHoles,
+                         ::testing::Values(HoleCase{"level", true, 0, 0, 0, 0},
+                                           HoleCase{"turned and far", true, 135, -3, 30, 3000},
+                                           HoleCase{"from above", true, 30, -70, 500, 0},
+                                           HoleCase{"straight down", true, 0, -89, 700, 0},
+                                           HoleCase{"bounded, across", false, -135, -15, 100, 0}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           return n;
+                         });
+
+TEST(RenderFailures, AFailingTilePreparationLeavesTheSkyAndAMessage) {
+  FormulaSource source;
+  source.fail = true;
+  platform::TGLTerrainRenderer renderer;
+  renderer.SetHeightDataSource(&source);
+  OffscreenScene scene(64, 48);
+  scene.TerrainRenderer = &renderer;
+  scene.Camera.Position = {-10, 20, 10};
+  platform::gl::TerrainDrawStats stats;
+  EXPECT_NO_THROW(stats = scene.RenderFrame());
+  EXPECT_EQ(stats.triangles, 0);
+  EXPECT_NE(scene.Renderer().LastError().find("cannot be prepared"), std::string::npos);
+  EXPECT_EQ(QColor(scene.Grab().pixel(32, 40)).rgb(), QColor(166, 202, 240).rgb());
+}
+
+TEST(SceneViewer, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
+  FormulaSource source;
+  source.height = [](int u, int v) { return RoughHeight(u, v, 64); };
+  platform::TGLTerrainRenderer renderer;
+  renderer.SetTileSize(16);
+  renderer.TilesPerTexture = 4;
+  renderer.SetHeightDataSource(&source);
+  platform::gl::TGLSceneViewer viewer;
+  viewer.resize(320, 200);
+  viewer.TerrainRenderer = &renderer;
+  viewer.Camera.Position = {-32, 30, 100};
+  viewer.Camera.DepthOfView = 500;
+  EXPECT_EQ(viewer.LastTriangleCount(), 0);
+  viewer.show();
+  viewer.grabFramebuffer();
+  EXPECT_GT(viewer.LastTriangleCount(), 0);
+  EXPECT_TRUE(viewer.LastError().isEmpty()) << viewer.LastError().toStdString();
+  EXPECT_NEAR(viewer.InterpolatedGroundHeight({-3, 0, 5}), RoughHeight(3, 5, 64) / 128.0f, 1e-4f);
+
+  // A source whose tiles fail: no exception reaches the event loop.
+  FormulaSource failing;
+  failing.fail = true;
+  renderer.SetHeightDataSource(&failing);
+  EXPECT_NO_THROW(viewer.grabFramebuffer());
+  EXPECT_EQ(viewer.LastTriangleCount(), 0);
+  EXPECT_FALSE(viewer.LastError().isEmpty());
+  EXPECT_EQ(viewer.InterpolatedGroundHeight({-3, 0, 5}), 0.0f);
+  renderer.SetHeightDataSource(nullptr);
+}
+
+}  // namespace
+}  // namespace render_test
