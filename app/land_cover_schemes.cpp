@@ -1,5 +1,6 @@
 #include "app/land_cover_schemes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -16,27 +17,45 @@ TextureImages Images;
 namespace {
 
 using landscape::ConvertColor24;
+using landscape::TColor24;
 using platform::TBitmap24;
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
-// The pixel (stride x, stride y), wrapped into the image, plus brighten on all
-// four components.
-TColorVector SampleImage(const std::unique_ptr<TBitmap24>& image, const char* file, int stride, int x, int y,
-                         long double brighten) {
-  if (!image || image->Empty())
-    throw std::runtime_error(std::string("The texture image ") + file + " is not loaded");
-  const std::int64_t w = image->Width(), h = image->Height();
-  const std::int64_t column = ((static_cast<std::int64_t>(stride) * x) % w + w) % w;
-  const std::int64_t row = ((static_cast<std::int64_t>(stride) * y) % h + h) % h;
-  TColorVector c = ConvertColor24(image->Pixel(static_cast<int>(column), static_cast<int>(row)), 1.0f);
-  if (brighten != 0) {
-    c.red = static_cast<float>(c.red + brighten);
-    c.green = static_cast<float>(c.green + brighten);
-    c.blue = static_cast<float>(c.blue + brighten);
-    c.alpha = static_cast<float>(c.alpha + brighten);
+// v mod size, brought into 0 .. size - 1 also for negative v.
+inline int Wrap(std::int64_t v, int size) {
+  if ((size & (size - 1)) == 0) return static_cast<int>(v & (size - 1));
+  if (v >= 0 && v <= 0x7FFFFFFF) return static_cast<int>(static_cast<std::uint32_t>(v) % static_cast<std::uint32_t>(size));
+  const std::int64_t r = v % size;
+  return static_cast<int>(r < 0 ? r + size : r);
+}
+
+// A channel byte as a colour component (byte / 255, rounded to a single), plus
+// a brightening constant, rounded again: one table per constant.
+struct ChannelTable {
+  float channel[256];
+  float alpha;
+  explicit ChannelTable(long double brighten) {
+    for (int b = 0; b < 256; ++b) {
+      const float plain = ConvertColor24(static_cast<TColor24>(b), 1.0f).red;
+      channel[b] = brighten == 0 ? plain : static_cast<float>(plain + brighten);
+    }
+    alpha = brighten == 0 ? 1.0f : static_cast<float>(1.0f + brighten);
   }
-  return c;
+};
+const ChannelTable kPlain(0.0L);
+const ChannelTable kBrightened(0.2L);
+
+// The pixel (stride x, stride y), wrapped into the image, converted with
+// alpha 1 and brightened as the table says.
+TColorVector SampleImage(const std::unique_ptr<TBitmap24>& image, const char* file, int stride, int x, int y,
+                         const ChannelTable& table) {
+  if (!image || image->Empty()) [[unlikely]]
+    throw std::runtime_error(std::string("The texture image ") + file + " is not loaded");
+  const int column = Wrap(static_cast<std::int64_t>(stride) * x, image->Width());
+  const int row = Wrap(static_cast<std::int64_t>(stride) * y, image->Height());
+  const std::uint8_t* pixel = image->ScanLine(row) + 3 * column;  // blue, green, red
+  return {table.channel[pixel[2]], table.channel[pixel[1]], table.channel[pixel[0]], table.alpha};
 }
 
 // The classes of the shared elevation-and-slope classification.
@@ -49,16 +68,52 @@ struct Classified {
   double Elevation;  // e
 };
 
+// The slope in degrees of a normal with vertical component ny: its arc cosine
+// rounded to a single, times 57.29578 (a single).
+float SlopeDegrees(float ny) {
+  const float arc = static_cast<float>(std::acos(static_cast<long double>(ny)));
+  return arc * 57.29578f;
+}
+
+// SlopeDegrees, remembered: all texels of a map point share its normal, and the
+// texels of a tile revisit the same points row after row.
+float CachedSlopeDegrees(float ny) {
+  constexpr int kSlots = 1024;
+  struct Memo {
+    std::uint32_t key[kSlots];
+    float value[kSlots];
+    Memo() {
+      const float zero = SlopeDegrees(0.0f);
+      for (int k = 0; k < kSlots; ++k) {
+        key[k] = 0;  // the bits of +0
+        value[k] = zero;
+      }
+    }
+  };
+  thread_local Memo memo;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(ny);
+  const std::uint32_t slot = (bits * 0x9E3779B1u) >> 22;
+  if (memo.key[slot] != bits) {
+    memo.key[slot] = bits;
+    memo.value[slot] = SlopeDegrees(ny);
+  }
+  return memo.value[slot];
+}
+
 Classified Classify(tGLBaseRandomHDS* sender, double z, const TVector4f& normal) {
   const double e = static_cast<double>(static_cast<long double>(z) -
                                        static_cast<long double>(sender->SeaLevel()) * 128.0L);
-  const float arc = static_cast<float>(std::acos(static_cast<long double>(normal.y)));
-  const float s = arc * 57.29578f;
-  const long double r1 = landscape::Random();
-  const float jitteredSlope = static_cast<float>(r1 * 10.0L + s - 5.0L);
+  const float s = CachedSlopeDegrees(normal.y);
+  // r1 x 10 + s - 5 is exact in double (r1 has 32 bits, s is 0 or at least
+  // 0.0198, the slope of the steepest normal below vertical that a single can
+  // hold), so it rounds to the same single as at extended precision.
+  const double r1 = landscape::Random();
+  const float jitteredSlope = static_cast<float>(r1 * 10.0 + static_cast<double>(s) - 5.0);
   const long double r2 = landscape::Random();
-  const float jitteredElevation =
-      static_cast<float>(((r2 * 2.0L - 1.0L) * 0.001L + 1.0L) * static_cast<long double>(e) / 128.0L);
+  // Only the snow test reads the jittered elevation.
+  auto jitteredElevation = [&] {
+    return static_cast<float>(((r2 * 2.0L - 1.0L) * 0.001L + 1.0L) * static_cast<long double>(e) / 128.0L);
+  };
 
   const LandCoverThresholds& t = Thresholds;
   CoverClass c;
@@ -66,7 +121,7 @@ Classified Classify(tGLBaseRandomHDS* sender, double z, const TVector4f& normal)
     c = CoverClass::Sea;
   } else if (static_cast<long double>(e) / 128.0L < t.BeachLimit) {
     c = jitteredSlope >= t.SteepSlope ? CoverClass::SteepBeach : CoverClass::FlatBeach;
-  } else if (jitteredElevation >= t.SnowAltitude) {
+  } else if (jitteredElevation() >= t.SnowAltitude) {
     c = jitteredSlope >= t.SteepSlope ? CoverClass::SteepSnow : CoverClass::Snow;
   } else if (jitteredSlope < t.GentleSlope) {
     c = CoverClass::GentleLand;
@@ -112,14 +167,14 @@ void LoadTextureImages(const std::string& folder) {
 
 void ReleaseTextureImages() { Images = TextureImages{}; }
 
-TColorVector SampleSea(int x, int y) { return SampleImage(Images.Sea, kSeaFile, 5, x, y, 0); }
-TColorVector SampleMoss(int x, int y) { return SampleImage(Images.Moss, kMossFile, 1, x, y, 0.2L); }
+TColorVector SampleSea(int x, int y) { return SampleImage(Images.Sea, kSeaFile, 5, x, y, kPlain); }
+TColorVector SampleMoss(int x, int y) { return SampleImage(Images.Moss, kMossFile, 1, x, y, kBrightened); }
 TColorVector SampleEarthGrass(int x, int y) {
-  return SampleImage(Images.EarthGrass, kEarthGrassFile, 1, x, y, 0.2L);
+  return SampleImage(Images.EarthGrass, kEarthGrassFile, 1, x, y, kBrightened);
 }
-TColorVector SampleSnow(int x, int y) { return SampleImage(Images.Snow, kSnowFile, 1, x, y, 0); }
-TColorVector SampleRock(int x, int y) { return SampleImage(Images.Rock, kRockFile, 2, x, y, 0); }
-TColorVector SampleDarkSand(int x, int y) { return SampleImage(Images.DarkSand, kDarkSandFile, 1, x, y, 0); }
+TColorVector SampleSnow(int x, int y) { return SampleImage(Images.Snow, kSnowFile, 1, x, y, kPlain); }
+TColorVector SampleRock(int x, int y) { return SampleImage(Images.Rock, kRockFile, 2, x, y, kPlain); }
+TColorVector SampleDarkSand(int x, int y) { return SampleImage(Images.DarkSand, kDarkSandFile, 1, x, y, kPlain); }
 
 TColorVector FlashyLandCover(void*, tGLBaseRandomHDS* sender, int, int, double z, TVector4f normal) {
   const Classified c = Classify(sender, z, normal);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "landscape/both_cores.h"
+#include "landscape/edge_rule.h"
 #include "landscape/light_map_smoothing.h"
 #include "landscape/neighbour_table.h"
 #include "landscape/progress.h"
@@ -49,26 +50,6 @@ void YieldTimes(std::int64_t count) {
 void FillBlock(tMapOfSingle& map, int i, int j, int scale, float value) {
   for (int r = i * scale; r < i * scale + scale; ++r) std::fill_n(map[r] + j * scale, scale, value);
 }
-
-// Brings any whole coordinate into the map by the landscape's edge rule: modulo
-// MapSize on a cyclic map (which agrees with WrapPoint wherever that is defined),
-// clamping to 0 .. MapSize otherwise.
-class EdgeRule {
- public:
-  EdgeRule(int mapSize, bool cyclic)
-      : size_(mapSize), cyclic_(cyclic), mask_(mapSize > 0 && (mapSize & (mapSize - 1)) == 0 ? mapSize - 1 : -1) {}
-  int operator()(int c) const {
-    if (!cyclic_) return c < 0 ? 0 : (c > size_ ? size_ : c);
-    if (mask_ >= 0) return c & mask_;
-    const int r = c % size_;
-    return r < 0 ? r + size_ : r;
-  }
-
- private:
-  int size_;
-  bool cyclic_;
-  int mask_;
-};
 
 // The nearest whole number, halves to even (the processor's rounding mode);
 // values beyond the 32-bit range give INT_MIN, which the edge rule then handles.

@@ -1,0 +1,236 @@
+// The painting pass of texture creation.
+//
+// Each tile goes through three stages: the heights of its texels, their
+// land-cover colours, and their lighting and packing into the bitmap. Only the
+// middle stage calls the callback (which draws from the shared generator and
+// yields), so it runs on the calling thread in the fixed texel order; the
+// other two are plain functions of the maps and run on a second core, the
+// heights one tile ahead and the packing one tile behind.
+#include "landscape/texture_painting.h"
+
+#include <emmintrin.h>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "landscape/edge_rule.h"
+#include "landscape/progress.h"
+#include "landscape/texel_colour.h"
+
+namespace landscape {
+namespace {
+
+using platform::TBitmap24;
+
+// A texel's global index along one axis, its map position (the quotient by the
+// texture scale, a single) split into the cell's two map indices (through the
+// edge rule) and the fraction, and its map point.
+struct TexelAxis {
+  int global = 0;
+  int point = 0;
+  int near = 0, far = 0;
+  float fraction = 0;
+};
+
+class TexturePainter {
+ public:
+  TexturePainter(tGLCustomRandomHDS& landscape, int side)
+      : l_(landscape), scale_(landscape.TextureScale), side_(side), edge_(landscape.MapSize, landscape.Cyclic()) {}
+
+  int Texels() const { return side_ * side_; }
+
+  // InterpolatedHeight of every texel of tile (i, j), row by row.
+  void Heights(int i, int j, float* heights, std::vector<TexelAxis>& columns) const {
+    columns.resize(static_cast<std::size_t>(side_));
+    for (int x = 0; x < side_; ++x) columns[x] = AxisOf(i * side_ + x);
+    for (int y = 0; y < side_; ++y) {
+      const TexelAxis row = AxisOf(j * side_ + y);
+      for (int x = 0; x < side_; ++x) heights[y * side_ + x] = Height(columns[x], row);
+    }
+  }
+
+  // The land-cover colour of every texel of tile (i, j), in the callback's order.
+  void Covers(int i, int j, const float* heights, TColorVector* covers) {
+    for (int y = 0; y < side_; ++y) {
+      const int gy = j * side_ + y, py = gy / scale_;
+      for (int x = 0; x < side_; ++x) {
+        const int gx = i * side_ + x;
+        const double h = heights[y * side_ + x];
+        YieldToUserInterface();
+        covers[y * side_ + x] = l_.LandCoverCallback(&l_, gx, gy, h, l_.NormalMap[gx / scale_][py]);
+        // The lighting is local to the texel, so the four yields between its
+        // stages can come at once.
+        YieldToUserInterface();
+        YieldToUserInterface();
+        YieldToUserInterface();
+        YieldToUserInterface();
+      }
+    }
+  }
+
+  // Lights the colours of tile (i, j) and packs them into its bitmap.
+  void Pack(int i, int j, const TColorVector* covers, TBitmap24& bitmap) const {
+    const TVector4f lightColor = l_.LightColor;
+    const float ambient = l_.AmbientLight;
+    for (int y = 0; y < side_; ++y) {
+      const int gy = j * side_ + y;
+      std::uint8_t* pixels = bitmap.ScanLine(y);
+      for (int x = 0; x < side_; ++x) {
+        const int gx = i * side_ + x;
+        PackTexel(LightTexel(covers[y * side_ + x], lightColor, l_.LightMap[gx][gy], ambient), pixels + 3 * x);
+      }
+    }
+  }
+
+ private:
+  TexelAxis AxisOf(int global) const {
+    TexelAxis a;
+    a.global = global;
+    const float position = static_cast<float>(static_cast<long double>(global) / scale_);
+    const int whole = static_cast<int>(position);
+    a.fraction = position - static_cast<float>(whole);
+    a.near = edge_(whole);
+    a.far = edge_(whole + 1);
+    a.point = global / scale_;
+    return a;
+  }
+
+  // InterpolatedHeight with the cell's corners already found.
+  float Height(const TexelAxis& cx, const TexelAxis& cy) const {
+    const tMapOfSingle& h = l_.HeightMap;
+    long double a, b, c, result;
+    if (cx.fraction > cy.fraction) {
+      a = h[cx.far][cy.near];
+      b = h[cx.near][cy.near];
+      c = h[cx.far][cy.far];
+      result = a + (b - a) * (1.0L - cx.fraction) + (c - a) * cy.fraction;
+    } else {
+      a = h[cx.near][cy.far];
+      b = h[cx.far][cy.far];
+      c = h[cx.near][cy.near];
+      result = a + (b - a) * cx.fraction + (c - a) * (1.0L - cy.fraction);
+    }
+    return static_cast<float>(result);
+  }
+
+  tGLCustomRandomHDS& l_;
+  int scale_;
+  int side_;
+  EdgeRule edge_;
+};
+
+// A count of finished tiles that one thread raises and the other waits on.
+class TileCount {
+ public:
+  void Publish(int count) {
+    value_.store(count, std::memory_order_release);
+    value_.notify_all();
+  }
+  // Waits until the count reaches at least count or the pass is cancelled;
+  // false when cancelled.
+  bool WaitFor(int count, const std::atomic<bool>& cancelled) const {
+    for (int spins = 0; spins < 2000; ++spins) {
+      if (value_.load(std::memory_order_acquire) >= count) return !cancelled.load();
+      _mm_pause();
+    }
+    for (;;) {
+      const int seen = value_.load(std::memory_order_acquire);
+      if (seen >= count || cancelled.load()) return !cancelled.load();
+      value_.wait(seen, std::memory_order_acquire);
+    }
+  }
+  void Release() {
+    value_.store(1 << 30, std::memory_order_release);
+    value_.notify_all();
+  }
+
+ private:
+  std::atomic<int> value_{0};
+};
+
+}  // namespace
+
+void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vector<std::unique_ptr<TBitmap24>>& tiles,
+                       const std::function<void(int)>& beforeTileRow) {
+  TexturePainter painter(landscape, side);
+  const int count = n * n;  // tiles, in painting order k = j * n + i
+  auto bitmapOf = [&](int k) -> std::unique_ptr<TBitmap24>& {
+    return tiles[static_cast<std::size_t>(k % n) * n + k / n];
+  };
+  std::vector<float> heights[2];
+  std::vector<TColorVector> covers[2];
+  for (int b = 0; b < 2; ++b) {
+    heights[b].resize(static_cast<std::size_t>(painter.Texels()));
+    covers[b].resize(static_cast<std::size_t>(painter.Texels()));
+  }
+  auto begin = [&](int k) {
+    if (k % n == 0) beforeTileRow(k / n);
+    bitmapOf(k) = std::make_unique<TBitmap24>(side, side);
+  };
+
+  static const bool twoCores = std::thread::hardware_concurrency() >= 2;
+  if (!twoCores || static_cast<long long>(count) * painter.Texels() < 65536) {
+    std::vector<TexelAxis> columns;
+    for (int k = 0; k < count; ++k) {
+      begin(k);
+      painter.Heights(k % n, k / n, heights[0].data(), columns);
+      painter.Covers(k % n, k / n, heights[0].data(), covers[0].data());
+      painter.Pack(k % n, k / n, covers[0].data(), *bitmapOf(k));
+    }
+    return;
+  }
+
+  TileCount heightsDone, coversDone, packed;
+  std::atomic<bool> cancelled{false};
+  std::exception_ptr helperFailure;
+  std::thread helper([&] {
+    try {
+      std::vector<TexelAxis> columns;
+      for (int s = 0; s <= count; ++s) {
+        if (s < count) {
+          // The buffer of tile s held tile s - 2, whose colours are done.
+          if (!coversDone.WaitFor(s - 1, cancelled)) return;
+          painter.Heights(s % n, s / n, heights[s % 2].data(), columns);
+          heightsDone.Publish(s + 1);
+        }
+        if (s >= 1) {
+          if (!coversDone.WaitFor(s, cancelled)) return;
+          painter.Pack((s - 1) % n, (s - 1) / n, covers[(s - 1) % 2].data(), *bitmapOf(s - 1));
+          packed.Publish(s);
+        }
+      }
+    } catch (...) {
+      helperFailure = std::current_exception();
+      cancelled.store(true);
+      heightsDone.Release();
+      packed.Release();
+    }
+  });
+  // Stops the helper on every way out, before the buffers and bitmaps go.
+  struct Join {
+    std::thread& helper;
+    std::atomic<bool>& cancelled;
+    TileCount& coversDone;
+    ~Join() {
+      if (helper.joinable()) {
+        cancelled.store(true);
+        coversDone.Release();
+        helper.join();
+      }
+    }
+  } join{helper, cancelled, coversDone};
+
+  for (int k = 0; k < count; ++k) {
+    begin(k);
+    // The colour buffer of tile k held tile k - 2, which must be packed.
+    if (!heightsDone.WaitFor(k + 1, cancelled) || !packed.WaitFor(k - 1, cancelled)) break;
+    painter.Covers(k % n, k / n, heights[k % 2].data(), covers[k % 2].data());
+    coversDone.Publish(k + 1);
+  }
+  packed.WaitFor(count, cancelled);
+  helper.join();
+  if (helperFailure) std::rethrow_exception(helperFailure);
+}
+
+}  // namespace landscape
