@@ -2,10 +2,12 @@
 // offscreen into a 659 x 368 view (the window's designed view) from the camera
 // as placed after a build, looking level across the landscape; with and without
 // level of detail, at the default depth 7 and at depth 10. Each iteration is one
-// finished frame; "fps" is frames per wall-clock second, "triangles" per frame.
+// finished frame; "fps" is frames per wall-clock second, "triangles" per frame,
+// "cpu_ms" the processor time of all threads per frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -36,9 +38,14 @@ void BM_RenderLandscape(benchmark::State& state) {
   scene.Lod = lod;
   scene.RenderFrame();  // uploads the heights and textures
   long long triangles = 0;
+  const std::clock_t processorStart = std::clock();
   for (auto _ : state) triangles += scene.RenderFrame().triangles;
+  const double processorSeconds = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(state.iterations());
+  // Processor time of every thread (the rasteriser's too) per frame: steadier
+  // than the wall clock on a machine shared with other work.
+  state.counters["cpu_ms"] = 1000 * processorSeconds / static_cast<double>(state.iterations());
   state.SetLabel(lod ? "lod" : "full detail");
 }
 BENCHMARK(BM_RenderLandscape)

@@ -7,7 +7,7 @@
 namespace platform::gl {
 namespace {
 
-constexpr double kPixelsPerPrecision = 0.5;
+constexpr double kPixelsPerPrecision = 0.75;
 // Morphing starts at this fraction of a level's range at the earliest, and ends
 // a little before the range so that rounding never leaves a boundary vertex
 // short of the coarser grid.

@@ -86,15 +86,50 @@ class Selector {
       inside = o == Overlap::Inside;
     }
     if (level == 0 || distance > lod_[static_cast<std::size_t>(level - 1)].range) {
-      Emit(level, i, j, 0, 0, n_, distance);
+      EmitVisible(level, i, j, 0, 0, n_, distance, inside, lo, hi);
       return true;
     }
     const int half = n_ / 2;
     for (int q = 0; q < 4; ++q) {
       const int qa = q & 1, qb = q >> 1;
-      if (!Select(level - 1, 2 * i + qa, 2 * j + qb, inside)) Emit(level, i, j, qa * half, qb * half, half, distance);
+      if (!Select(level - 1, 2 * i + qa, 2 * j + qb, inside))
+        EmitVisible(level, i, j, qa * half, qb * half, half, distance, inside, lo, hi);
     }
     return true;
+  }
+
+  // The box of a square of the node (corner a0, b0 and side quads, in the
+  // level's steps), clipped to a bounded ground.
+  Box SquareBox(int level, long long i, long long j, int a0, int b0, int quads, float lo, float hi) const {
+    const long long step = 1LL << level;
+    long long u0 = f_.OriginU() + i * n_ * step + a0 * step, u1 = u0 + quads * step;
+    long long v0 = f_.OriginV() + j * n_ * step + b0 * step, v1 = v0 + quads * step;
+    if (!f_.Cyclic()) {
+      u1 = std::min<long long>(u1, static_cast<long long>(f_.OriginU()) + f_.SpanU());
+      v1 = std::min<long long>(v1, static_cast<long long>(f_.OriginV()) + f_.SpanV());
+    }
+    const Vec3 a = in_.frame.SceneOf(static_cast<double>(u0), static_cast<double>(v0), lo);
+    const Vec3 b = in_.frame.SceneOf(static_cast<double>(u1), static_cast<double>(v1), hi);
+    return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+            {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+  }
+
+  // A node's square that straddles the frustum is split into quarters down to
+  // kSmallestCulledSquare quads, and the quarters outside are left out: many
+  // more triangles are saved than draw calls added.
+  void EmitVisible(int level, long long i, long long j, int a0, int b0, int quads, double distance, bool inside,
+                   float lo, float hi) {
+    constexpr int kSmallestCulledSquare = 4;
+    if (inside || quads < 2 * kSmallestCulledSquare) {
+      Emit(level, i, j, a0, b0, quads, distance);
+      return;
+    }
+    const int half = quads / 2;
+    for (int q = 0; q < 4; ++q) {
+      const int a = a0 + (q & 1) * half, b = b0 + (q >> 1) * half;
+      const Overlap o = BoxInFrustum(SquareBox(level, i, j, a, b, half, lo, hi), in_.frustum);
+      if (o != Overlap::Outside) EmitVisible(level, i, j, a, b, half, distance, o == Overlap::Inside, lo, hi);
+    }
   }
 
   // Cuts a square of the node (corner a0, b0 and side quads, in the level's
