@@ -69,30 +69,42 @@ inline bool BelowNormalSingles(double d) {
   return std::bit_cast<std::uint64_t>(d) - 1 < kSmallestNormal - 1;
 }
 
-// Rows first .. last - 1 of one column, for ordinary light values.
-void SmoothRows(const float* left, float* here, const float* right, int first, int last) {
+// Texel r of the column here, for ordinary light values.
+inline void SmoothTexel(const float* left, float* here, const float* right, int r) {
   const double w = kDiagonal;
-  for (int r = first; r < last; ++r) {
-    float s = left[r - 1] * kDiagonal;
-    s = s + left[r];
-    const double d1 = static_cast<double>(s) + static_cast<double>(left[r + 1]) * w;
-    s = static_cast<float>(d1);
-    s = s + here[r + 1];
-    const double d2 = static_cast<double>(s) + static_cast<double>(right[r + 1]) * w;
-    s = static_cast<float>(d2);
-    s = s + right[r];
-    const double d3 = static_cast<double>(s) + static_cast<double>(right[r - 1]) * w;
-    s = static_cast<float>(d3);
-    s = s + here[r - 1];
-    s = s + here[r] * 2.0f;
-    const double q = static_cast<double>(s) * kInverseDivisor;
-    if (OnMidpoint(d1) | OnMidpoint(d2) | OnMidpoint(d3) | NearMidpoint(q) | BelowNormalSingles(d1) |
-        BelowNormalSingles(d2) | BelowNormalSingles(d3) | BelowNormalSingles(q)) [[unlikely]] {
-      here[r] = LiteralTexel(left, here, right, r);
-    } else {
-      here[r] = static_cast<float>(q);
-    }
+  float s = left[r - 1] * kDiagonal;
+  s = s + left[r];
+  const double d1 = static_cast<double>(s) + static_cast<double>(left[r + 1]) * w;
+  s = static_cast<float>(d1);
+  s = s + here[r + 1];
+  const double d2 = static_cast<double>(s) + static_cast<double>(right[r + 1]) * w;
+  s = static_cast<float>(d2);
+  s = s + right[r];
+  const double d3 = static_cast<double>(s) + static_cast<double>(right[r - 1]) * w;
+  s = static_cast<float>(d3);
+  s = s + here[r - 1];
+  s = s + here[r] * 2.0f;
+  const double q = static_cast<double>(s) * kInverseDivisor;
+  if (OnMidpoint(d1) | OnMidpoint(d2) | OnMidpoint(d3) | NearMidpoint(q) | BelowNormalSingles(d1) |
+      BelowNormalSingles(d2) | BelowNormalSingles(d3) | BelowNormalSingles(q)) [[unlikely]] {
+    here[r] = LiteralTexel(left, here, right, r);
+  } else {
+    here[r] = static_cast<float>(q);
   }
+}
+
+// Rows 1 .. last of the columns a and b = a + 1 together, b two rows behind a:
+// texel r of b needs rows up to r + 1 of a smoothed and rows from r - 1 on of
+// its right neighbour not yet, and texel r of a needs rows from r - 1 on of b
+// unsmoothed. The two chains of additions then overlap.
+void SmoothColumnPair(const float* left, float* a, float* b, const float* right, int last) {
+  SmoothTexel(left, a, b, 1);
+  if (last >= 2) SmoothTexel(left, a, b, 2);
+  for (int r = 3; r <= last; ++r) {
+    SmoothTexel(left, a, b, r);
+    SmoothTexel(a, b, right, r - 2);
+  }
+  for (int r = std::max(1, last - 1); r <= last; ++r) SmoothTexel(a, b, right, r);
 }
 
 void LiteralRows(const float* left, float* here, const float* right, int first, int last) {
@@ -144,35 +156,42 @@ void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::f
                     const std::function<void(std::int64_t)>& yieldFor) {
   const int last = n - 2;
   auto column = [&](int c) { return cells + static_cast<std::size_t>(c) * n; };
-  auto smooth = [&](int c) {
-    if (ordinary) {
-      SmoothRows(column(c - 1), column(c), column(c + 1), 1, last + 1);
+  // Smooths column c, and c + 1 with it when pair is set; returns the last
+  // column done.
+  auto smooth = [&](int c, bool pair) {
+    if (!ordinary) {
+      for (int k = c; k <= (pair ? c + 1 : c); ++k) LiteralRows(column(k - 1), column(k), column(k + 1), 1, last + 1);
+    } else if (pair) {
+      SmoothColumnPair(column(c - 1), column(c), column(c + 1), column(c + 2), last);
     } else {
-      LiteralRows(column(c - 1), column(c), column(c + 1), 1, last + 1);
+      for (int r = 1; r <= last; ++r) SmoothTexel(column(c - 1), column(c), column(c + 1), r);
     }
+    return pair ? c + 1 : c;
   };
   static const bool twoCores = std::thread::hardware_concurrency() >= 2;
   if (!twoCores || passes < 2 || last < 64) {
     for (int pass = 1; pass <= passes; ++pass) {
       beginPass(pass);
-      for (int c = 1; c <= last; ++c) {
-        yieldFor(last);
-        smooth(c);
+      for (int c = 1; c <= last; c += 2) {
+        const bool pair = c < last;
+        yieldFor(pair ? 2 * static_cast<std::int64_t>(last) : last);
+        smooth(c, pair);
       }
     }
     return;
   }
 
   // finished[p]: the last column that pass p has finished; pass 0 is the map
-  // as it comes. Pass p may smooth column c once pass p - 1 has finished c + 1.
+  // as it comes. Pass p may smooth column c once pass p - 1 has finished c + 1
+  // (the columns c and c + 1 of a pair once it has finished c + 2).
   std::vector<std::atomic<int>> finished(static_cast<std::size_t>(passes) + 1);
   finished[0].store(last);
   auto run = [&](int pass, bool caller) {
-    for (int c = 1; c <= last; ++c) {
-      if (caller) yieldFor(last);
-      WaitForColumn(finished[pass - 1], std::min(c + 1, last));
-      smooth(c);
-      finished[pass].store(c, std::memory_order_release);
+    for (int c = 1; c <= last; c += 2) {
+      const bool pair = c < last;
+      if (caller) yieldFor(pair ? 2 * static_cast<std::int64_t>(last) : last);
+      WaitForColumn(finished[pass - 1], std::min(pair ? c + 2 : c + 1, last));
+      finished[pass].store(smooth(c, pair), std::memory_order_release);
     }
   };
   std::thread helper([&] {

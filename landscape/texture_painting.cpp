@@ -52,35 +52,22 @@ class TexturePainter {
 
   // The land-cover colour of every texel of tile (i, j), in the callback's order.
   void Covers(int i, int j, const float* heights, TColorVector* covers) {
-    for (int y = 0; y < side_; ++y) {
-      const int gy = j * side_ + y, py = gy / scale_;
-      for (int x = 0; x < side_; ++x) {
-        const int gx = i * side_ + x;
-        const double h = heights[y * side_ + x];
-        YieldToUserInterface();
-        covers[y * side_ + x] = l_.LandCoverCallback(&l_, gx, gy, h, l_.NormalMap[gx / scale_][py]);
-        // The lighting is local to the texel, so the four yields between its
-        // stages can come at once.
-        YieldToUserInterface();
-        YieldToUserInterface();
-        YieldToUserInterface();
-        YieldToUserInterface();
-      }
-    }
+    for (int y = 0; y < side_; ++y)
+      for (int x = 0; x < side_; ++x) covers[y * side_ + x] = Cover(i * side_ + x, j * side_ + y, heights[y * side_ + x]);
   }
 
   // Lights the colours of tile (i, j) and packs them into its bitmap.
   void Pack(int i, int j, const TColorVector* covers, TBitmap24& bitmap) const {
-    const TVector4f lightColor = l_.LightColor;
-    const float ambient = l_.AmbientLight;
     for (int y = 0; y < side_; ++y) {
-      const int gy = j * side_ + y;
       std::uint8_t* pixels = bitmap.ScanLine(y);
-      for (int x = 0; x < side_; ++x) {
-        const int gx = i * side_ + x;
-        PackTexel(LightTexel(covers[y * side_ + x], lightColor, l_.LightMap[gx][gy], ambient), pixels + 3 * x);
-      }
+      for (int x = 0; x < side_; ++x) Light(i * side_ + x, j * side_ + y, covers[y * side_ + x], pixels + 3 * x);
     }
+  }
+
+  // All three stages for pixel (x, y) of tile (i, j), one texel after the other.
+  void ComputeTexelColor(int i, int j, int x, int y, std::uint8_t* pixel) {
+    const int gx = i * side_ + x, gy = j * side_ + y;
+    Light(gx, gy, Cover(gx, gy, Height(AxisOf(gx), AxisOf(gy))), pixel);
   }
 
  private:
@@ -94,6 +81,24 @@ class TexturePainter {
     a.far = edge_(whole + 1);
     a.point = global / scale_;
     return a;
+  }
+
+  // The callback's colour for texel (gx, gy) at height h, between the yields
+  // that texture creation makes around it. The lighting is local to the
+  // texel, so the four yields between its stages can come at once.
+  TColorVector Cover(int gx, int gy, double h) {
+    YieldToUserInterface();
+    const TColorVector cover = l_.LandCoverCallback(&l_, gx, gy, h, l_.NormalMap[gx / scale_][gy / scale_]);
+    YieldToUserInterface();
+    YieldToUserInterface();
+    YieldToUserInterface();
+    YieldToUserInterface();
+    return cover;
+  }
+
+  // The cover lit by the light map and the ambient light, packed into pixel.
+  void Light(int gx, int gy, const TColorVector& cover, std::uint8_t* pixel) const {
+    PackTexel(LightTexel(cover, l_.LightColor, l_.LightMap[gx][gy], l_.AmbientLight), pixel);
   }
 
   // InterpolatedHeight with the cell's corners already found.
@@ -158,12 +163,6 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
   auto bitmapOf = [&](int k) -> std::unique_ptr<TBitmap24>& {
     return tiles[static_cast<std::size_t>(k % n) * n + k / n];
   };
-  std::vector<float> heights[2];
-  std::vector<TColorVector> covers[2];
-  for (int b = 0; b < 2; ++b) {
-    heights[b].resize(static_cast<std::size_t>(painter.Texels()));
-    covers[b].resize(static_cast<std::size_t>(painter.Texels()));
-  }
   auto begin = [&](int k) {
     if (k % n == 0) beforeTileRow(k / n);
     bitmapOf(k) = std::make_unique<TBitmap24>(side, side);
@@ -171,16 +170,23 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
 
   static const bool twoCores = std::thread::hardware_concurrency() >= 2;
   if (!twoCores || static_cast<long long>(count) * painter.Texels() < 65536) {
-    std::vector<TexelAxis> columns;
     for (int k = 0; k < count; ++k) {
       begin(k);
-      painter.Heights(k % n, k / n, heights[0].data(), columns);
-      painter.Covers(k % n, k / n, heights[0].data(), covers[0].data());
-      painter.Pack(k % n, k / n, covers[0].data(), *bitmapOf(k));
+      TBitmap24& bitmap = *bitmapOf(k);
+      for (int y = 0; y < side; ++y) {
+        std::uint8_t* pixels = bitmap.ScanLine(y);
+        for (int x = 0; x < side; ++x) painter.ComputeTexelColor(k % n, k / n, x, y, pixels + 3 * x);
+      }
     }
     return;
   }
 
+  std::vector<float> heights[2];
+  std::vector<TColorVector> covers[2];
+  for (int b = 0; b < 2; ++b) {
+    heights[b].resize(static_cast<std::size_t>(painter.Texels()));
+    covers[b].resize(static_cast<std::size_t>(painter.Texels()));
+  }
   TileCount heightsDone, coversDone, packed;
   std::atomic<bool> cancelled{false};
   std::exception_ptr helperFailure;

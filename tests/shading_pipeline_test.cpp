@@ -192,6 +192,18 @@ TEST(OrvantaGen, WritesTheTextureOfEachQualityThatNeedsNoImages) {
   }
 }
 
+TEST(OrvantaGen, WritesTheRealisticTextureFromTheImagesInAssets) {
+  if (!std::filesystem::exists(std::filesystem::path(ORVANTA_ASSETS_DIR) / app::kSeaFile))
+    GTEST_SKIP() << "no texture images in " << ORVANTA_ASSETS_DIR;
+  const std::string path = TempPath("realistic.png");
+  ASSERT_EQ(RunGen(std::string("--depth 5 --texture-scale 1 --quality realistic --images ") + ORVANTA_ASSETS_DIR +
+                   " --texture " + path),
+            0);
+  png_uint_32 width = 0, height = 0;
+  EXPECT_EQ(ReadPngRgb(path, width, height).size(), 64u * 64u * 3u);
+  std::remove(path.c_str());
+}
+
 TEST(OrvantaGen, WritesNoTextureWithLandCoverOff) {
   const std::string path = TempPath("off.png");
   const std::string log = TempPath("off.log");

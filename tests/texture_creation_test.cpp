@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/land_cover_schemes.h"
 #include "landscape/texel_colour.h"
 #include "shading_fixture.h"
 
@@ -193,6 +194,19 @@ TEST(CreateTextures, LightsEachTexelFromTheLightMap) {
   EXPECT_EQ(image.Pixel(2, 3), landscape::MakeColor24(64, 64, 64));    // 0.25 -> 63.75
   EXPECT_EQ(image.Pixel(4, 1), landscape::MakeColor24(128, 128, 128));  // 0.5 -> 127.5, to even
   EXPECT_EQ(image.Pixel(0, 0), landscape::MakeColor24(191, 191, 191));  // 0.75 -> 191.25
+}
+
+TEST(CreateTextures, SlopesOnLevelGroundGivesRed130Green0Blue255) {
+  // (-1, -8.74e-8, pi) x (1 + 0.5): red -382.5 rounds to -382, whose low byte is 130.
+  Painted p(16, 8, &app::SlopesLandCover);
+  p.land.AmbientLight = 0.5f;
+  p.land.CreateTextures();
+  ASSERT_EQ(p.library.Count(), 4);
+  for (int k = 0; k < 4; ++k) {
+    const platform::TBitmap24& image = p.library.Material(k).Material.Texture.Image;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(image.Pixel(x, y), landscape::MakeColor24(130, 0, 255)) << x << "," << y;
+  }
 }
 
 TEST(CreateTextures, MakesNothingWhenTheMapIsSmallerThanATile) {
