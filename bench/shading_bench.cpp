@@ -1,5 +1,6 @@
 // The whole build with the panel's defaults (depth 7, texture scale 4, shadows,
-// "Realistic") at depth 7 and 10, and each shading step on its own. The texture
+// "Realistic") at depth 7 and 10, the loading of the texture images, and each
+// shading step on its own. The texture
 // images come from assets/; where they cannot be loaded, generated stand-ins of
 // the same size take their place.
 #include <benchmark/benchmark.h>
@@ -58,26 +59,39 @@ struct Build {
   }
 };
 
-// As the window does it: the images loaded, the pipeline run, the images released.
+// GenerateLandscape on a fresh landscape with the panel's defaults, the
+// texture images already loaded.
 void WholeBuild(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
+  LoadImages();
   for (auto _ : state) {
     state.PauseTiming();
     auto build = std::make_unique<Build>(depth);
     state.ResumeTiming();
-    LoadImages();
+    const auto start = std::chrono::steady_clock::now();
     build->land->GenerateLandscape();
-    app::ReleaseTextureImages();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.PauseTiming();
     build.reset();
     state.ResumeTiming();
   }
+  app::ReleaseTextureImages();
 }
-BENCHMARK(WholeBuild)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeBuild)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The seven texture images decoded from assets/, as every build of the window
+// does before GenerateLandscape.
+void LoadingTheImages(benchmark::State& state) {
+  for (auto _ : state) {
+    LoadImages();
+    app::ReleaseTextureImages();
+  }
+}
+BENCHMARK(LoadingTheImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One shading step on a landscape built up to it; the steps before it run
 // untimed before every iteration.
-enum class Step { Normals, LightMap, Textures };
+enum class Step { Normals, DirectLight, DirectLightAndShadows, LightMap, Textures };
 
 void ShadingStep(benchmark::State& state, Step step) {
   const int depth = static_cast<int>(state.range(0));
@@ -95,8 +109,12 @@ void ShadingStep(benchmark::State& state, Step step) {
     if (step == Step::Textures) l.ComputeLightMap();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    l.Shadows = step != Step::DirectLight;
+    l.LightSmoothing = step != Step::DirectLight && step != Step::DirectLightAndShadows;
     switch (step) {
       case Step::Normals: l.ComputeNormals(); break;
+      case Step::DirectLight:
+      case Step::DirectLightAndShadows:
       case Step::LightMap: l.ComputeLightMap(); break;
       case Step::Textures: l.CreateTextures(); break;
     }
@@ -105,6 +123,10 @@ void ShadingStep(benchmark::State& state, Step step) {
   app::ReleaseTextureImages();
 }
 BENCHMARK_CAPTURE(ShadingStep, ComputeNormals, Step::Normals)
+    ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(ShadingStep, ComputeLightMapDirectOnly, Step::DirectLight)
+    ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(ShadingStep, ComputeLightMapNoSmoothing, Step::DirectLightAndShadows)
     ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(ShadingStep, ComputeLightMap, Step::LightMap)
     ->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -146,12 +146,6 @@ void TransposeSquare(float* cells, int n) {
   helper.join();
 }
 
-bool OrdinaryLightValues(const float* cells, std::size_t count) {
-  bool ordinary = true;
-  for (std::size_t k = 0; k < count; ++k) ordinary &= cells[k] >= 0 && cells[k] <= 0x1p100f;
-  return ordinary;
-}
-
 void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::function<void(int)>& beginPass,
                     const std::function<void(std::int64_t)>& yieldFor) {
   const int last = n - 2;

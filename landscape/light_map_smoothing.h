@@ -10,8 +10,9 @@ namespace landscape {
 // Transposes the square n x n array of singles in place.
 void TransposeSquare(float* cells, int n);
 
-// True when every value is a number in 0 .. 2^100; smoothing keeps them so.
-bool OrdinaryLightValues(const float* cells, std::size_t count);
+// True for a light value that is a number in 0 .. 2^100. A map of such values
+// keeps them so through any number of passes.
+inline bool IsOrdinaryLightValue(float v) { return v >= 0 && v <= 0x1p100f; }
 
 // Smooths an n x n light map held column by column (texel (r, c), r the first
 // index, at cells[c * n + r]) passes times in place. In each pass, for
@@ -22,8 +23,8 @@ bool OrdinaryLightValues(const float* cells, std::size_t count);
 // left as it is. On the calling thread, in pass order, beginPass(p) is called
 // before the yields of pass p, and yieldFor(k) with counts that add up to
 // (n - 2)^2 per pass, so the caller can report progress and yield once per
-// texel. ordinary (from OrdinaryLightValues) allows fast arithmetic with the
-// same results; without it every texel is computed term by term.
+// texel. ordinary (every value IsOrdinaryLightValue) allows fast arithmetic
+// with the same results; without it every texel is computed term by term.
 void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::function<void(int)>& beginPass,
                     const std::function<void(std::int64_t)>& yieldFor);
 

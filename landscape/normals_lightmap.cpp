@@ -11,6 +11,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -175,16 +176,28 @@ void tGLCustomRandomHDS::ComputeLightMap() {
     return smoothing ? LightMap[j * ts][i * ts] > 0 : LightMap[i * ts][j * ts] > 0;
   };
 
-  // Direct light: the absolute cosine between normal and light, per point block.
+  // Direct light: the absolute cosine between normal and light, per point
+  // block. Whether all values are ordinary numbers decides how the smoothing
+  // may compute (the shadows only add zeros).
+  std::atomic<bool> ordinary{true};
+  auto directAt = [&](int i, int j, bool& allOrdinary) {
+    const float v = std::fabs(platform::VectorDotProduct(NormalMap[i][j], light));
+    allOrdinary &= IsOrdinaryLightValue(v);
+    block(i, j, v);
+  };
   auto direct = [&](int from, int to) {
+    bool allOrdinary = true;
     for (int i = from; i < to; ++i)
-      for (int j = 0; j <= MapSize; ++j) block(i, j, std::fabs(platform::VectorDotProduct(NormalMap[i][j], light)));
+      for (int j = 0; j <= MapSize; ++j) directAt(i, j, allOrdinary);
+    if (!allOrdinary) ordinary.store(false);
   };
   // Transposed, a band of points fills a band of whole texel rows, so the bands
   // of both cores never share a row.
   auto directTransposed = [&](int from, int to) {
+    bool allOrdinary = true;
     for (int j = from; j < to; ++j)
-      for (int i = 0; i <= MapSize; ++i) block(i, j, std::fabs(platform::VectorDotProduct(NormalMap[i][j], light)));
+      for (int i = 0; i <= MapSize; ++i) directAt(i, j, allOrdinary);
+    if (!allOrdinary) ordinary.store(false);
   };
   if (smoothing) {
     OnBothCores(0, MapSize + 1, kMinimumRowsPerCore, directTransposed);
@@ -254,9 +267,8 @@ void tGLCustomRandomHDS::ComputeLightMap() {
     TaskName = "Light-map smoothing";
     TaskProgress = 0;
     if (smoothing) {
-      const bool ordinary = OrdinaryLightValues(LightMap.Data(), static_cast<std::size_t>(n) * n);
       SmoothLightMap(
-          LightMap.Data(), n, ts - 1, ordinary, [&](int pass) { TaskProgress = PercentageOf(pass, ts); },
+          LightMap.Data(), n, ts - 1, ordinary.load(), [&](int pass) { TaskProgress = PercentageOf(pass, ts); },
           &YieldTimes);
       TransposeSquare(LightMap.Data(), n);
     }
