@@ -21,8 +21,14 @@ constexpr double kLatestMorphStartFraction = 0.9;
 double PixelTolerance(int clodPrecision) { return std::max(0.25, clodPrecision * kPixelsPerPrecision); }
 
 std::vector<LodLevel> ComputeLodLevels(const LodInputs& in) {
+  std::vector<LodLevel> out;
+  ComputeLodLevels(in, out);
+  return out;
+}
+
+void ComputeLodLevels(const LodInputs& in, std::vector<LodLevel>& out) {
   const int levels = std::max(in.levels, 1);
-  std::vector<LodLevel> out(static_cast<std::size_t>(levels));
+  out.resize(static_cast<std::size_t>(levels));
   const double tolerance = PixelTolerance(in.clodPrecision);
   const double quality = std::max(0.0, in.qualityDistance);
   const double ppr = std::max(in.pixelsPerRadian, 1e-9);
@@ -54,7 +60,6 @@ std::vector<LodLevel> ComputeLodLevels(const LodInputs& in) {
   LodLevel& last = out.back();
   last.range = std::max(last.range, in.visibleRadius);
   last.morphStart = last.morphEnd = std::numeric_limits<double>::infinity();
-  return out;
 }
 
 }  // namespace platform::gl

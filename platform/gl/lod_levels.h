@@ -45,5 +45,7 @@ double PixelTolerance(int clodPrecision);
 // One entry per level; the last level reaches at least visibleRadius and never
 // morphs (its morph distances are infinite).
 std::vector<LodLevel> ComputeLodLevels(const LodInputs& in);
+// The same into out, whose storage is reused from frame to frame.
+void ComputeLodLevels(const LodInputs& in, std::vector<LodLevel>& out);
 
 }  // namespace platform::gl

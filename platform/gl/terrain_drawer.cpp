@@ -131,7 +131,7 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
   if (meshGrid_ != field.NodeGrid()) BuildMeshes(field.NodeGrid());
 
   // Level distances for this view.
-  LodInputs in;
+  LodInputs& in = lodInputs_;
   in.pixelsPerRadian = view.pixelsPerRadian;
   in.horizontalStep = frame.HorizontalStep();
   in.verticalScale = std::abs(frame.axis.y);
@@ -144,7 +144,7 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
   in.qualityDistance = renderer.QualityDistance;
   in.clodPrecision = renderer.CLODPrecision;
   in.visibleRadius = view.visibleRadius;
-  levels_ = ComputeLodLevels(in);
+  ComputeLodLevels(in, levels_);
   if (!lod) {
     // Full detail everywhere: level 0 reaches as far as anything is seen.
     for (LodLevel& l : levels_) {

@@ -67,6 +67,7 @@ class TerrainDrawer {
   GLint maxBufferTexels_ = 0;
   // Reused from frame to frame.
   std::vector<Piece> pieces_;
+  LodInputs lodInputs_;
   std::vector<LodLevel> levels_;
   std::vector<int> order_;
   std::vector<double> tileNearest_;
