@@ -226,6 +226,16 @@ TEST(CreateTextures, AFailingLandCoverEndsTheStepAndKeepsEarlierMaterials) {
   EXPECT_EQ(p.library.Count(), 0);
 }
 
+TEST(CreateTextures, AFailureInALargeLandscapeStopsBothCoresCleanly) {
+  Painted p(256, 32, [](void*, landscape::tGLBaseRandomHDS*, int x, int y, double, TVector4f) -> TColorVector {
+    if (x == 200 && y == 150) throw std::runtime_error("land cover failed");
+    return {0.5f, 0.5f, 0.5f, 1};
+  });
+  EXPECT_THROW(p.land.CreateTextures(), std::runtime_error);
+  EXPECT_EQ(p.library.Count(), 0);
+  EXPECT_EQ(p.land.TaskProgress, 50);  // in tile row 4 of 8
+}
+
 TEST(CreateTextures, NeedsAMaterialLibrary) {
   Painted p(8, 8, &PositionColour);
   p.renderer.MaterialLibrary = nullptr;
