@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -57,6 +58,9 @@ TdlgKestrin::TdlgKestrin(QWidget* parent) : QWidget(parent) {
 TdlgKestrin::~TdlgKestrin() {
   app::Guarded([this] { FormDestroy(); });
   // The view reads the renderer, which is a member: let the view go first.
+  // Its context outlives the view's own destructor; the view's clean-up must
+  // not be called back from there.
+  if (QOpenGLContext* context = SceneViewer1->context()) QObject::disconnect(context, nullptr, SceneViewer1, nullptr);
   delete SceneViewer1;
   SceneViewer1 = nullptr;
   if (dlgKestrin == this) dlgKestrin = nullptr;
