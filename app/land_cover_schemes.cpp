@@ -75,15 +75,17 @@ float SlopeDegrees(float ny) {
   return arc * 57.29578f;
 }
 
-// SlopeDegrees, remembered: all texels of a map point share its normal, and the
-// texels of a tile revisit the same points row after row.
-float CachedSlopeDegrees(float ny) {
+// Remembers f(ny) for the last values of ny seen: all texels of a map point
+// share its normal, and the texels of a tile revisit the same points row after
+// row. One memo per thread.
+template <typename Value, Value (*f)(float)>
+Value Remembered(float ny) {
   constexpr int kSlots = 1024;
   struct Memo {
     std::uint32_t key[kSlots];
-    float value[kSlots];
+    Value value[kSlots];
     Memo() {
-      const float zero = SlopeDegrees(0.0f);
+      const Value zero = f(0.0f);
       for (int k = 0; k < kSlots; ++k) {
         key[k] = 0;  // the bits of +0
         value[k] = zero;
@@ -95,15 +97,22 @@ float CachedSlopeDegrees(float ny) {
   const std::uint32_t slot = (bits * 0x9E3779B1u) >> 22;
   if (memo.key[slot] != bits) {
     memo.key[slot] = bits;
-    memo.value[slot] = SlopeDegrees(ny);
+    memo.value[slot] = f(ny);
   }
   return memo.value[slot];
+}
+
+// The "Slopes" colour: a = pi x ny (a single), then (cos a, sin a, a, 0).
+TColorVector SlopeColour(float ny) {
+  const float a = static_cast<float>(kPi * ny);
+  return {static_cast<float>(std::cos(static_cast<long double>(a))),
+          static_cast<float>(std::sin(static_cast<long double>(a))), a, 0};
 }
 
 Classified Classify(tGLBaseRandomHDS* sender, double z, const TVector4f& normal) {
   const double e = static_cast<double>(static_cast<long double>(z) -
                                        static_cast<long double>(sender->SeaLevel()) * 128.0L);
-  const float s = CachedSlopeDegrees(normal.y);
+  const float s = Remembered<float, &SlopeDegrees>(normal.y);
   // r1 x 10 + s - 5 is exact in double (r1 has 32 bits, s is 0 or at least
   // 0.0198, the slope of the steepest normal below vertical that a single can
   // hold), so it rounds to the same single as at extended precision.
@@ -194,9 +203,7 @@ TColorVector FlashyLandCover(void*, tGLBaseRandomHDS* sender, int, int, double z
 }
 
 TColorVector SlopesLandCover(void*, tGLBaseRandomHDS*, int, int, double, TVector4f normal) {
-  const float a = static_cast<float>(kPi * normal.y);
-  return {static_cast<float>(std::cos(static_cast<long double>(a))),
-          static_cast<float>(std::sin(static_cast<long double>(a))), a, 0};
+  return Remembered<TColorVector, &SlopeColour>(normal.y);
 }
 
 TColorVector RealisticLandCover(void*, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal) {
