@@ -271,17 +271,18 @@ float TerrainField::GroundHeight(double u, double v) const {
 }
 
 bool TerrainField::NodeHeights(int level, long long i, long long j, float& lo, float& hi) const {
-  if (nodeLevels_.empty() || level < 0) return false;
-  const Level& l = nodeLevels_[static_cast<std::size_t>(std::min<int>(level, static_cast<int>(nodeLevels_.size()) - 1))];
+  if (level < 0 || level >= static_cast<int>(nodeLevels_.size())) return false;
+  const Level& l = nodeLevels_[static_cast<std::size_t>(level)];
   if (cyclic_) {
-    if (!l.wraps || level >= static_cast<int>(nodeLevels_.size())) {
+    if (!l.wraps) {
+      // Nodes that do not tile the period evenly: the whole ground's heights.
       lo = lowest_;
       hi = highest_;
       return true;
     }
     i = FloorMod(i, l.w);
     j = FloorMod(j, l.h);
-  } else if (level >= static_cast<int>(nodeLevels_.size()) || i < 0 || j < 0 || i >= l.w || j >= l.h) {
+  } else if (i < 0 || j < 0 || i >= l.w || j >= l.h) {
     return false;
   }
   const MinMax& m = l.cells[static_cast<std::size_t>(j * l.w + i)];
