@@ -22,7 +22,12 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
   resetMs_ = QDateTime::currentMSecsSinceEpoch();
 }
 
-TGLSceneViewer::~TGLSceneViewer() { Cleanup(); }
+TGLSceneViewer::~TGLSceneViewer() {
+  // The context outlives this destructor (the base class ends it): it must not
+  // call back into a viewer that is half gone.
+  if (QOpenGLContext* c = context()) disconnect(c, nullptr, this, nullptr);
+  Cleanup();
+}
 
 double TGLSceneViewer::FramesPerSecond() const {
   const qint64 ms = QDateTime::currentMSecsSinceEpoch() - resetMs_;
