@@ -1,6 +1,6 @@
 // render-screenshot: draws a landscape built from the panel's defaults offscreen
 // from the placed camera and writes the frame as a PNG, for looking at.
-//   render-screenshot OUT.png [depth=7] [cyclic=1] [quality=3] [turn=0] [pitch=0]
+//   render-screenshot OUT.png [depth=7] [cyclic=1] [quality=3] [landcover=1] [turn=0] [pitch=0]
 //     [move=0] [lift=0] [lod=1] [fog=1] [dov=15] [focal=50] [width=659] [height=368]
 //     [frames=1] [red=0]
 #include <QGuiApplication>
@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     if (key == "depth") settings.Depth = static_cast<int>(value);
     else if (key == "cyclic") settings.Cyclic = value != 0;
     else if (key == "quality") settings.Quality = static_cast<int>(value);
+    else if (key == "landcover") settings.LandCover = value != 0;
     else if (key == "turn") turn = value;
     else if (key == "pitch") pitch = value;
     else if (key == "move") move = value;

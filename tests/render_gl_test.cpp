@@ -94,6 +94,29 @@ TEST(RenderDefaultLandscape, TriangleCountsStayNearTheBudget) {
   EXPECT_LT(scene.RenderFrame().triangles, lod / 10);
 }
 
+// With land cover off every tile shows the window's "Default" texture, whose
+// material has no emission set: the ground shows the texture, not black.
+TEST(RenderDefaultTexture, ShowsTheTextureOfAMaterialWithoutEmission) {
+  app::PanelSettings settings;
+  settings.Depth = 6;
+  settings.LandCover = false;
+  auto built = BuildLandscape(settings, ORVANTA_ASSETS_DIR);
+  OffscreenScene scene(kWidth, kHeight);
+  SetUpView(*built, scene);
+  scene.Fog.Enabled = false;
+  EXPECT_GT(scene.RenderFrame().triangles, 0);
+  const QImage image = scene.Grab();
+  long long brightness = 0;
+  std::set<QRgb> colours;
+  for (int x = 0; x < kWidth; ++x) {
+    const QRgb c = image.pixel(x, kHeight - 5);
+    brightness += qRed(c) + qGreen(c) + qBlue(c);
+    colours.insert(c);
+  }
+  EXPECT_GT(brightness / kWidth, 60);
+  EXPECT_GT(colours.size(), 50u);
+}
+
 struct HoleCase {
   const char* name;
   bool cyclic;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/land_cover_schemes.h"
+#include "landscape/jpeg_loader.h"
 #include "platform/gl/ground_height.h"
 
 namespace render_test {
@@ -20,7 +21,15 @@ std::unique_ptr<BuiltLandscape> BuildLandscape(app::PanelSettings settings, cons
     settings.Quality = static_cast<int>(app::LandCoverQuality::Basic);
   app::CopyParameters(settings, l, nullptr);
   if (!l.LandCover) {
+    // As "Apply" does: one "Default" material from the default texture file.
     l.SetLandCoverCallback({});
+    const std::filesystem::path file = std::filesystem::path(imagesFolder) / app::kEarthGrassFile;
+    const auto image = std::filesystem::exists(file) ? landscape::LoadJpegBitmap(file.string())
+                                                     : std::make_unique<platform::TBitmap24>(8, 8);
+    platform::TGLLibMaterial& m = built->library.AddTextureMaterial("Default", *image);
+    m.Material.Texture.MinFilter = platform::TGLMinFilter::miLinearMipmapLinear;
+    m.Material.Texture.MagFilter = platform::TGLMagFilter::maLinear;
+    m.Material.Texture.TextureMode = platform::TGLTextureMode::tmModulate;
     l.MaterialName = "Default";
   }
   built->renderer.SetHeightDataSource(nullptr);

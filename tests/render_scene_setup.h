@@ -21,7 +21,8 @@ struct BuiltLandscape {
 };
 
 // Builds a landscape from the panel settings (as "Apply" does, landscape named
-// "Landscape", renderer tile size 32). "Realistic" land cover needs the texture
+// "Landscape", renderer tile size 32; with land cover off, a "Default" material
+// from the default texture file). "Realistic" land cover needs the texture
 // images in imagesFolder; without them "Basic" is used instead.
 std::unique_ptr<BuiltLandscape> BuildLandscape(app::PanelSettings settings, const std::string& imagesFolder);
 

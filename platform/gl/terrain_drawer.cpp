@@ -243,6 +243,10 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
         texture = textures_.TextureOf(*look.material);
         const TGLTextureMode m = look.material->Material.Texture.TextureMode;
         mode = texture == 0 ? 0 : (m == TGLTextureMode::tmModulate ? 1 : 2);
+        // Unlit, a material's colour is its emission; a texture material given
+        // none (black, the library's default, as for the window's "Default")
+        // shows its texture as it is rather than black.
+        if (mode != 0 && color.red == 0 && color.green == 0 && color.blue == 0) color = {1, 1, 1, 1};
       }
       if (texture != boundTexture) {
         gl_.glBindTexture(GL_TEXTURE_2D, texture);
