@@ -52,8 +52,14 @@ class TexturePainter {
 
   // The land-cover colour of every texel of tile (i, j), in the callback's order.
   void Covers(int i, int j, const float* heights, TColorVector* covers) {
-    for (int y = 0; y < side_; ++y)
-      for (int x = 0; x < side_; ++x) covers[y * side_ + x] = Cover(i * side_ + x, j * side_ + y, heights[y * side_ + x]);
+    // The map columns of the tile's texel columns, found once.
+    pointColumns_.resize(static_cast<std::size_t>(side_));
+    for (int x = 0; x < side_; ++x) pointColumns_[x] = l_.NormalMap[(i * side_ + x) / scale_];
+    for (int y = 0; y < side_; ++y) {
+      const int gy = j * side_ + y, py = gy / scale_;
+      for (int x = 0; x < side_; ++x)
+        covers[y * side_ + x] = Cover(i * side_ + x, gy, heights[y * side_ + x], pointColumns_[x][py]);
+    }
   }
 
   // Lights the colours of tile (i, j) and packs them into its bitmap.
@@ -67,7 +73,7 @@ class TexturePainter {
   // All three stages for pixel (x, y) of tile (i, j), one texel after the other.
   void ComputeTexelColor(int i, int j, int x, int y, std::uint8_t* pixel) {
     const int gx = i * side_ + x, gy = j * side_ + y;
-    Light(gx, gy, Cover(gx, gy, Height(AxisOf(gx), AxisOf(gy))), pixel);
+    Light(gx, gy, Cover(gx, gy, Height(AxisOf(gx), AxisOf(gy)), l_.NormalMap[gx / scale_][gy / scale_]), pixel);
   }
 
  private:
@@ -83,12 +89,13 @@ class TexturePainter {
     return a;
   }
 
-  // The callback's colour for texel (gx, gy) at height h, between the yields
-  // that texture creation makes around it. The lighting is local to the
-  // texel, so the four yields between its stages can come at once.
-  TColorVector Cover(int gx, int gy, double h) {
+  // The callback's colour for texel (gx, gy) at height h with its point's
+  // normal, between the yields that texture creation makes around it. The
+  // lighting is local to the texel, so the four yields between its stages can
+  // come at once.
+  TColorVector Cover(int gx, int gy, double h, const TVector4f& normal) {
     YieldToUserInterface();
-    const TColorVector cover = l_.LandCoverCallback(&l_, gx, gy, h, l_.NormalMap[gx / scale_][gy / scale_]);
+    const TColorVector cover = l_.LandCoverCallback(&l_, gx, gy, h, normal);
     YieldToUserInterface();
     YieldToUserInterface();
     YieldToUserInterface();
@@ -123,6 +130,7 @@ class TexturePainter {
   int scale_;
   int side_;
   EdgeRule edge_;
+  std::vector<const TVector4f*> pointColumns_;
 };
 
 // A count of finished tiles that one thread raises and the other waits on.
@@ -163,15 +171,13 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
   auto bitmapOf = [&](int k) -> std::unique_ptr<TBitmap24>& {
     return tiles[static_cast<std::size_t>(k % n) * n + k / n];
   };
-  auto begin = [&](int k) {
-    if (k % n == 0) beforeTileRow(k / n);
-    bitmapOf(k) = std::make_unique<TBitmap24>(side, side);
-  };
+  auto newBitmap = [&](int k) { bitmapOf(k) = std::make_unique<TBitmap24>(side, side); };
 
   static const bool twoCores = std::thread::hardware_concurrency() >= 2;
   if (!twoCores || static_cast<long long>(count) * painter.Texels() < 65536) {
     for (int k = 0; k < count; ++k) {
-      begin(k);
+      if (k % n == 0) beforeTileRow(k / n);
+      newBitmap(k);
       TBitmap24& bitmap = *bitmapOf(k);
       for (int y = 0; y < side; ++y) {
         std::uint8_t* pixels = bitmap.ScanLine(y);
@@ -202,6 +208,9 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
         }
         if (s >= 1) {
           if (!coversDone.WaitFor(s, cancelled)) return;
+          // Fresh memory is slow to touch the first time: the helper makes
+          // the bitmaps, off the path of the land-cover calls.
+          newBitmap(s - 1);
           painter.Pack((s - 1) % n, (s - 1) / n, covers[(s - 1) % 2].data(), *bitmapOf(s - 1));
           packed.Publish(s);
         }
@@ -228,7 +237,7 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
   } join{helper, cancelled, coversDone};
 
   for (int k = 0; k < count; ++k) {
-    begin(k);
+    if (k % n == 0) beforeTileRow(k / n);
     // The colour buffer of tile k held tile k - 2, which must be packed.
     if (!heightsDone.WaitFor(k + 1, cancelled) || !packed.WaitFor(k - 1, cancelled)) break;
     painter.Covers(k % n, k / n, heights[k % 2].data(), covers[k % 2].data());
