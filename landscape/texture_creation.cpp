@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "landscape/progress.h"
@@ -73,7 +74,9 @@ void tGLCustomRandomHDS::CreateTextures() {
 
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
-      platform::TGLLibMaterial& material = library->AddTextureMaterial(TileMaterialName(Name, i, j), tile(i, j));
+      // The tile's bitmap is not needed after this: the material takes its pixels.
+      platform::TGLLibMaterial& material =
+          library->AddTextureMaterial(TileMaterialName(Name, i, j), std::move(tile(i, j)));
       material.Material.Texture.TextureWrap = platform::TGLTextureWrap::twNone;
       material.Material.FrontProperties.Emission = {1, 1, 1, 1};
     }

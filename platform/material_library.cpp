@@ -5,11 +5,15 @@
 namespace platform {
 
 TGLLibMaterial& TGLMaterialLibrary::AddTextureMaterial(const std::string& name, const TBitmap24& image) {
+  return AddTextureMaterial(name, TBitmap24(image));
+}
+
+TGLLibMaterial& TGLMaterialLibrary::AddTextureMaterial(const std::string& name, TBitmap24&& image) {
   std::string unique = name;
   for (int k = 1; byName_.count(unique) != 0; ++k) unique = name + std::to_string(k);
   auto m = std::make_unique<TGLLibMaterial>(unique);
   TGLTexture& texture = m->Material.Texture;
-  texture.Image = image;
+  texture.Image = std::move(image);
   texture.MinFilter = TGLMinFilter::miLinearMipmapLinear;
   texture.MagFilter = TGLMagFilter::maLinear;
   texture.TextureMode = TGLTextureMode::tmModulate;

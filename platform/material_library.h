@@ -70,6 +70,9 @@ class TGLMaterialLibrary {
   // gets the smallest number from 1 upward appended that makes it free, so
   // "Default" added three times gives "Default", "Default1", "Default2".
   TGLLibMaterial& AddTextureMaterial(const std::string& name, const TBitmap24& image);
+  // The same, taking over image's pixels instead of copying them; image is left
+  // to be destroyed.
+  TGLLibMaterial& AddTextureMaterial(const std::string& name, TBitmap24&& image);
   // The first material added under name (the only one, names being unique), or null.
   TGLLibMaterial* LibMaterialByName(const std::string& name);
   const TGLLibMaterial* LibMaterialByName(const std::string& name) const;
