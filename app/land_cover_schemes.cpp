@@ -8,6 +8,7 @@
 #include "landscape/jpeg_loader.h"
 #include "landscape/land_cover_colours.h"
 #include "landscape/random_generator.h"
+#include "landscape/single_rounding.h"
 
 namespace app {
 
@@ -109,20 +110,39 @@ TColorVector SlopeColour(float ny) {
           static_cast<float>(std::sin(static_cast<long double>(a))), a, 0};
 }
 
+// z - SeaLevel x 128 at extended precision, rounded to a double. The
+// difference is taken in double and kept when it is exact there (then both
+// roundings leave it as it is).
+double Elevation(double z, float seaLevel) {
+  const double sea = static_cast<double>(seaLevel) * 128.0;  // exact
+  const double d = z - sea;
+  const double back = d - z;
+  const double error = (z - (d - back)) + (-sea - back);  // what d lost (Knuth's two-sum)
+  if (error == 0) return d;
+  return static_cast<double>(static_cast<long double>(z) - static_cast<long double>(seaLevel) * 128.0L);
+}
+
+// ((r2 x 2 - 1) x 0.001 + 1) x e / 128 at extended precision, rounded to a
+// single. In double the quotient lies within 8 double ulps of the extended one,
+// so it rounds to the same single unless it is that close to a midpoint.
+float JitteredElevation(double r2, double e) {
+  const double q = ((r2 * 2.0 - 1.0) * 0.001 + 1.0) * e / 128.0;
+  if (!landscape::NearSingleMidpoint(q, 64)) return static_cast<float>(q);
+  const long double r = r2;
+  return static_cast<float>(((r * 2.0L - 1.0L) * 0.001L + 1.0L) * static_cast<long double>(e) / 128.0L);
+}
+
 Classified Classify(tGLBaseRandomHDS* sender, double z, const TVector4f& normal) {
-  const double e = static_cast<double>(static_cast<long double>(z) -
-                                       static_cast<long double>(sender->SeaLevel()) * 128.0L);
+  const double e = Elevation(z, sender->SeaLevel());
   const float s = Remembered<float, &SlopeDegrees>(normal.y);
   // r1 x 10 + s - 5 is exact in double (r1 has 32 bits, s is 0 or at least
   // 0.0198, the slope of the steepest normal below vertical that a single can
   // hold), so it rounds to the same single as at extended precision.
   const double r1 = landscape::Random();
   const float jitteredSlope = static_cast<float>(r1 * 10.0 + static_cast<double>(s) - 5.0);
-  const long double r2 = landscape::Random();
+  const double r2 = landscape::Random();
   // Only the snow test reads the jittered elevation.
-  auto jitteredElevation = [&] {
-    return static_cast<float>(((r2 * 2.0L - 1.0L) * 0.001L + 1.0L) * static_cast<long double>(e) / 128.0L);
-  };
+  auto jitteredElevation = [&] { return JitteredElevation(r2, e); };
 
   const LandCoverThresholds& t = Thresholds;
   CoverClass c;
