@@ -136,6 +136,22 @@ TEST(LightMap, TextureScaleFourSmoothsThreeTimesInsideTheOuterRing) {
   EXPECT_EQ(recorder.ProgressSteps("Light-map smoothing"), (std::vector<int>{25, 50, 75}));
 }
 
+TEST(LightMap, LargeMapsSmoothOnBothCoresWithTheSameYields) {
+  ShadedLandscape s(64);
+  Bumps(s);
+  s.land.TextureScale = 4;
+  s.land.Shadows = true;
+  s.land.ComputeNormals();
+  YieldRecorder recorder(s.land);
+  s.land.ComputeLightMap();
+  const int inner = 65 * 4 - 2;
+  EXPECT_EQ(recorder.Count("Light-map smoothing"), 3 * inner * inner);
+  EXPECT_EQ(recorder.ProgressSteps("Light-map smoothing"), (std::vector<int>{25, 50, 75}));
+  int inFirstPass = 0;
+  for (const auto& y : recorder.Yields()) inFirstPass += y.first == "Light-map smoothing" && y.second == 25;
+  EXPECT_EQ(inFirstPass, inner * inner);
+}
+
 // Heights 0 with a wall across the map at column wall.
 void Wall(ShadedLandscape& s, int wall, float height) {
   s.SetHeights([=](int i, int) { return i == wall ? height : 0.0f; });

@@ -143,13 +143,23 @@ TEST(CreateTextures, TwelveTilesPerSideMakeCollidingNamesUnique) {
 }
 
 TEST(CreateTextures, ReportsEachTileRowBeforeItsFirstTexel) {
-  Painted p(64, 8, &PositionColour);  // n = 8
-  YieldRecorder recorder(p.land);
-  p.land.CreateTextures();
-  EXPECT_EQ(recorder.ProgressSteps("Texture creation"), (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88}));
-  // One yield per tile row and five per texel.
-  EXPECT_EQ(recorder.Count("Texture creation"), 8 + 5 * 64 * 64);
-  EXPECT_EQ(p.land.TaskProgress, 88);
+  // n = 8 with small tiles (painted on one core) and large ones (on two).
+  for (int tileSize : {8, 32}) {
+    Painted p(8 * tileSize, tileSize, &PositionColour);
+    YieldRecorder recorder(p.land);
+    p.land.CreateTextures();
+    EXPECT_EQ(recorder.ProgressSteps("Texture creation"), (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88}));
+    // One yield per tile row and five per texel.
+    const int texels = 64 * tileSize * tileSize;
+    EXPECT_EQ(recorder.Count("Texture creation"), 8 + 5 * texels);
+    int before = 0;  // the yield of each tile row comes before its texels' yields
+    for (const auto& y : recorder.Yields()) {
+      if (y.second == 12) break;
+      ++before;
+    }
+    EXPECT_EQ(before, 1 + 5 * texels / 8);
+    EXPECT_EQ(p.land.TaskProgress, 88);
+  }
 }
 
 TEST(CreateTextures, HandsTheCallbackTheInterpolatedHeightAndThePointsNormal) {
