@@ -5,8 +5,9 @@
 // x-major order, then the square pass handling (x, y) before (y, x)). Heights,
 // amp, partial sums and means are singles; the products and sums in between are
 // formed at extended precision and rounded to single only when stored.
+#include <algorithm>
 #include <cmath>
-#include <thread>
+#include <cstring>
 
 #include "landscape/random_generator.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -23,12 +24,6 @@ struct FractalFill {
   void Track(float m) {
     if (minHeight > m) minHeight = m;
     if (maxHeight < m) maxHeight = m;
-  }
-
-  // The bounds of both parts together.
-  void Merge(const FractalFill& other) {
-    if (other.minHeight < minHeight) minHeight = other.minHeight;
-    if (other.maxHeight > maxHeight) maxHeight = other.maxHeight;
   }
 
   float DiagonalMean(int x, int y, int d) {
@@ -91,25 +86,6 @@ struct LcgJump {
 
 // The fill point by point in the documented order; serves maps that hold
 // defined points (primer landscapes).
-// Levels with at least this many square-pass points use both cores.
-constexpr long long kParallelPoints = 1 << 14;
-
-// Runs work(part, from, to) over the columns 0 .. count - 1: in two halves on two
-// threads when parallel, each half with its own bounds merged afterwards.
-template <typename Work>
-void RunHalves(bool parallel, FractalFill& fill, int count, Work& work) {
-  if (!parallel) {
-    work(fill, 0, count);
-    return;
-  }
-  FractalFill other{fill.map, fill.n, 1e38f, -1e38f};
-  const int middle = count / 2;
-  std::thread worker([&] { work(other, middle, count); });
-  work(fill, 0, middle);
-  worker.join();
-  fill.Merge(other);
-}
-
 void FillInDrawOrder(FractalFill& fill, int depth, float amp, float roughness, bool cyclic) {
   tMapOfSingle& map = fill.map;
   const int n = fill.n;
@@ -169,9 +145,6 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
     for (int x = half; x <= n - half + 1; x += step) ++nx;
     for (int y = 0; cyclic ? y < n : y <= n; y += step) ++ny;
     for (int y = half; y <= n - half + 1; y += step) ++nd;
-    // Large levels are shared between two threads; each point still takes the
-    // number its place in the draw order gives it.
-    const bool parallel = static_cast<long long>(nx) * ny >= kParallelPoints;
 
     // Diamond pass: draw k goes to centre (x_i, y_j) for k = i nd + j.
     const std::uint32_t diamondBase = RandSeed;
@@ -189,7 +162,7 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
         }
       }
     };
-    RunHalves(parallel, fill, nx, diamondColumns);
+    diamondColumns(fill, 0, nx);
     RandSeed = LcgJump::Steps(static_cast<std::uint64_t>(nx) * nd).Apply(diamondBase);
 
     // Square pass: draw k goes to (x_i, y_j) for k = 2 (i ny + j) and to the
@@ -219,17 +192,8 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
         }
       }
     };
-    if (parallel) {
-      // The two kinds of square-pass point never read each other.
-      FractalFill other{map, n, 1e38f, -1e38f};
-      std::thread worker([&] { transposedPoints(other, 0, ny); });
-      squarePoints(fill, 0, nx);
-      worker.join();
-      fill.Merge(other);
-    } else {
-      squarePoints(fill, 0, nx);
-      transposedPoints(fill, 0, ny);
-    }
+    squarePoints(fill, 0, nx);
+    transposedPoints(fill, 0, ny);
     RandSeed = LcgJump::Steps(2ull * static_cast<std::uint64_t>(nx) * ny).Apply(base);
     if (cyclic) {
       for (int x = half; x <= n - half + 1; x += step) {
@@ -240,11 +204,22 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
   }
 }
 
+// Whether every point holds UndefinedHeight. Compared as bit patterns (the only
+// single equal to -999 is -999 itself), in chunks the compiler can vectorise.
 bool AllUndefined(const tMapOfSingle& map) {
+  std::uint32_t undefinedBits;
+  std::memcpy(&undefinedBits, &UndefinedHeight, sizeof undefinedBits);
   const float* cells = map.Data();
   const std::size_t count = static_cast<std::size_t>(map.Side()) * map.Side();
-  for (std::size_t i = 0; i < count; ++i)
-    if (cells[i] != UndefinedHeight) return false;
+  constexpr std::size_t kChunk = 1024;
+  std::uint32_t bits[kChunk];
+  for (std::size_t start = 0; start < count; start += kChunk) {
+    const std::size_t n = std::min(kChunk, count - start);
+    std::memcpy(bits, cells + start, n * sizeof(float));
+    std::uint32_t differs = 0;
+    for (std::size_t i = 0; i < n; ++i) differs |= bits[i] ^ undefinedBits;
+    if (differs) return false;
+  }
   return true;
 }
 

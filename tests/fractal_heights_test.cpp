@@ -248,8 +248,6 @@ TEST(FractalLandscape, DepthFourHasSeventeenPointsASide) {
 TEST(FractalHeights, APrimedMapEqualToTheFreshFillGivesTheSameHeights) {
   // A map holding one defined point takes the point-by-point path; when that
   // point holds the value the fresh fill gives it, both must agree bit for bit.
-  // Depth 9 is large enough for the fresh fill to share its last levels between
-  // two threads.
   for (bool cyclic : {true, false}) {
     tMapOfSingle fresh = UndefinedMap(513);
     float mn1, mx1;
