@@ -140,6 +140,9 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
     const int half = step / 2;
     amp = amp * roughness;
     const long double ampX = amp;
+    // r x amp x 2 is exact either way round (a 32-bit r times a 24-bit amp fits
+    // the 64-bit mantissa, and doubling is exact), so amp x 2 is formed once.
+    const long double twiceAmp = ampX * 2.0L;
 
     int nx = 0, ny = 0, nd = 0;
     for (int x = half; x <= n - half + 1; x += step) ++nx;
@@ -157,8 +160,8 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
         for (int j = 0; j < nd; ++j, state = byOne.Apply(state)) {
           const int y = half + j * step;
           const float mean = part.DiagonalMean(x, y, half);
-          const long double r = static_cast<double>(state) * (1.0 / 4294967296.0);
-          column[y] = static_cast<float>(mean + (r * ampX * 2.0L - ampX) * 1.4L);
+          const long double r = static_cast<long double>(state) * 0x1p-32L;
+          column[y] = static_cast<float>(mean + (r * twiceAmp - ampX) * 1.4L);
         }
       }
     };
@@ -170,8 +173,8 @@ void FillAllUndefined(FractalFill& fill, int depth, float amp, float roughness, 
     // are visited column x_i by column, the transposed ones column y_j by column.
     const std::uint32_t base = RandSeed;
     auto displace = [&](float& cell, float mean, std::uint32_t state) {
-      const long double r = static_cast<double>(state) * (1.0 / 4294967296.0);
-      cell = static_cast<float>((r * ampX * 2.0L + mean) - ampX);
+      const long double r = static_cast<long double>(state) * 0x1p-32L;
+      cell = static_cast<float>((r * twiceAmp + mean) - ampX);
     };
     auto squarePoints = [&](FractalFill& part, int from, int to) {
       const LcgJump byTwo = LcgJump::Steps(2);
@@ -212,12 +215,14 @@ bool AllUndefined(const tMapOfSingle& map) {
   const float* cells = map.Data();
   const std::size_t count = static_cast<std::size_t>(map.Side()) * map.Side();
   constexpr std::size_t kChunk = 1024;
-  std::uint32_t bits[kChunk];
   for (std::size_t start = 0; start < count; start += kChunk) {
     const std::size_t n = std::min(kChunk, count - start);
-    std::memcpy(bits, cells + start, n * sizeof(float));
     std::uint32_t differs = 0;
-    for (std::size_t i = 0; i < n; ++i) differs |= bits[i] ^ undefinedBits;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint32_t bits;
+      std::memcpy(&bits, cells + start + i, sizeof bits);
+      differs |= bits ^ undefinedBits;
+    }
     if (differs) return false;
   }
   return true;
