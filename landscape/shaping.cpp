@@ -4,6 +4,7 @@
 // part of the results.
 #include <cmath>
 
+#include "landscape/edge_rule.h"
 #include "landscape/neighbour_table.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -14,19 +15,26 @@ void tGLCustomRandomHDS::ErodeByLife() {
   TaskName = "Erosion by life";
   TaskProgress = 0;
   const int n = MapSize;
+  // The divisor is the same for every point: Robustness plus the eight weights,
+  // summed in singles in table order.
+  float t = Robustness;
+  for (int k = 0; k < 8; ++k) t = t + NeighbourTable[k].weight;
+  // Neighbours beyond the edges are read through the map's edge rule, which for
+  // offsets of one is what PointHeight does, without a call through ConstrainPoint.
+  const EdgeRule edge(n, Cyclic());
   for (int j = 0; j <= n; ++j) {
     TaskProgress = PercentageOf(j, n);
+    const int rows[3] = {edge(j - 1), j, edge(j + 1)};
     for (int i = 0; i <= n; ++i) {
       YieldToUserInterface();
-      // Sum and weight stay singles; each neighbour's weighted height is added at
+      const int columns[3] = {edge(i - 1), i, edge(i + 1)};
+      // The sum stays a single; each neighbour's weighted height is added at
       // extended precision and the sum rounded back.
       float s = HeightMap[i][j] * Robustness;
-      float t = Robustness;
       for (int k = 0; k < 8; ++k) {
         const NeighbourRow& row = NeighbourTable[k];
-        const long double weighted = static_cast<long double>(PointHeight(i + row.di, j + row.dj)) * row.weight;
-        s = static_cast<float>(s + weighted);
-        t = t + row.weight;
+        const float h = HeightMap[columns[row.di + 1]][rows[row.dj + 1]];
+        s = static_cast<float>(s + static_cast<long double>(h) * row.weight);
       }
       HeightMap[i][j] = s / t;
     }
