@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -247,19 +248,36 @@ TEST(FractalLandscape, DepthFourHasSeventeenPointsASide) {
 
 TEST(FractalHeights, APrimedMapEqualToTheFreshFillGivesTheSameHeights) {
   // A map holding one defined point takes the point-by-point path; when that
-  // point holds the value the fresh fill gives it, both must agree bit for bit.
-  for (bool cyclic : {true, false}) {
-    tMapOfSingle fresh = UndefinedMap(513);
-    float mn1, mx1;
-    BuildFractalHeights(fresh, 9, 2024, 90, 0.55f, cyclic, mn1, mx1);
-    const std::uint32_t stateAfterFresh = landscape::RandSeed;
-    tMapOfSingle primed = UndefinedMap(513);
-    primed[0][0] = fresh[0][0];
-    float mn2, mx2;
-    BuildFractalHeights(primed, 9, 2024, 90, 0.55f, cyclic, mn2, mx2);
-    EXPECT_EQ(landscape::RandSeed, stateAfterFresh) << "the generator ends where the last draw put it";
-    EXPECT_TRUE(SameBits(fresh, primed)) << (cyclic ? "cyclic" : "bounded");
-    EXPECT_EQ(mn1, mn2);
-    EXPECT_EQ(mx1, mx2);
+  // point holds the value the fresh fill gives it, both must agree bit for bit,
+  // bounds and the generator's final state included. The cases cover maps too
+  // small for the fresh fill's unrolled loops, a flat fill, and the panel's
+  // extremes of amplitude and roughness.
+  struct Case {
+    int depth;
+    std::int32_t seed;
+    std::int32_t amplitude;
+    float roughness;
+  };
+  const Case cases[] = {
+      {9, 2024, 90, 0.55f}, {1, 4, 60, 0.4f},  {2, -7, 60, 0.4f}, {3, 11, 60, 0.4f},
+      {6, 4, 60, 0.0f},     {7, 5, 200, 1.0f}, {8, 99, 1, 0.1f},
+  };
+  for (const Case& c : cases) {
+    for (bool cyclic : {true, false}) {
+      const int side = (1 << c.depth) + 1;
+      tMapOfSingle fresh = UndefinedMap(side);
+      float mn1, mx1;
+      BuildFractalHeights(fresh, c.depth, c.seed, c.amplitude, c.roughness, cyclic, mn1, mx1);
+      const std::uint32_t stateAfterFresh = landscape::RandSeed;
+      tMapOfSingle primed = UndefinedMap(side);
+      primed[0][0] = fresh[0][0];
+      float mn2, mx2;
+      BuildFractalHeights(primed, c.depth, c.seed, c.amplitude, c.roughness, cyclic, mn2, mx2);
+      const std::string where = "depth " + std::to_string(c.depth) + (cyclic ? " cyclic" : " bounded");
+      EXPECT_EQ(landscape::RandSeed, stateAfterFresh) << where << ": the generator ends where the last draw put it";
+      EXPECT_TRUE(SameBits(fresh, primed)) << where;
+      EXPECT_EQ(std::memcmp(&mn1, &mn2, sizeof mn1), 0) << where << ": " << mn1 << " vs " << mn2;
+      EXPECT_EQ(std::memcmp(&mx1, &mx2, sizeof mx1), 0) << where << ": " << mx1 << " vs " << mx2;
+    }
   }
 }
