@@ -60,10 +60,15 @@ struct LevelConstants {
 
 // Means of the four diagonal neighbours at distance d for `count` points of a
 // column, at rows first, first + step, ...; `left` and `right` are the columns
-// at distance d on either side.
-void DiagonalMeans(const float* __restrict left, const float* __restrict right, int first, int step, int count, int d,
-                   float* __restrict means) {
-  for (int k = 0, y = first; k < count; ++k, y += step) {
+// at distance d on either side. Step 2, the finest level and three quarters of
+// all points, gets its own copy with the step known, which the compiler can
+// turn into vector code (each lane a point, each sum in the same order).
+template <int kStep>
+void DiagonalMeansStepped(const float* __restrict left, const float* __restrict right, int first, int step, int count,
+                          int d, float* __restrict means) {
+  if (kStep) step = kStep;
+  for (int k = 0; k < count; ++k) {
+    const int y = first + k * step;
     float sum = left[y - d];
     sum = sum + left[y + d];
     sum = sum + right[y - d];
@@ -72,25 +77,54 @@ void DiagonalMeans(const float* __restrict left, const float* __restrict right, 
   }
 }
 
+void DiagonalMeans(const float* left, const float* right, int first, int step, int count, int d, float* means) {
+  if (step == 2) {
+    DiagonalMeansStepped<2>(left, right, first, step, count, d, means);
+  } else {
+    DiagonalMeansStepped<0>(left, right, first, step, count, d, means);
+  }
+}
+
+// The means of AxialMeanAt for `count` points of a column whose four
+// neighbours all lie inside the map, at rows first, first + step, ...
+template <int kStep>
+void InteriorAxialMeans(const float* __restrict column, const float* __restrict left, const float* __restrict right,
+                        int first, int step, int count, int d, float* __restrict means) {
+  if (kStep) step = kStep;
+  for (int k = 0; k < count; ++k) {
+    const int y = first + k * step;
+    float sum = 0;
+    sum = sum + column[y - d];
+    sum = sum + column[y + d];
+    sum = sum + left[y];
+    sum = sum + right[y];
+    means[k] = sum * 0.25f;
+  }
+}
+
 // AxialMeanAt for `count` points of a column with n + 1 rows, at rows first,
 // first + step, ...; the points with all four neighbours take a loop without
-// edge tests.
-void AxialMeans(const float* __restrict column, const float* __restrict left, const float* __restrict right, int first,
-                int step, int count, int d, int n, float* __restrict means) {
+// edge tests (at step 2 one the compiler can turn into vector code).
+void AxialMeans(const float* column, const float* left, const float* right, int first, int step, int count, int d,
+                int n, float* means) {
   int k = 0;
-  int y = first;
   if (left && right) {
-    for (; k < count && y - d < 0; ++k, y += step) means[k] = AxialMeanAt(column, left, right, y, d, n);
-    for (; k < count && y + d <= n; ++k, y += step) {
-      float sum = 0;
-      sum = sum + column[y - d];
-      sum = sum + column[y + d];
-      sum = sum + left[y];
-      sum = sum + right[y];
-      means[k] = sum * 0.25f;
+    while (k < count && first + k * step - d < 0) {
+      means[k] = AxialMeanAt(column, left, right, first + k * step, d, n);
+      ++k;
     }
+    // Rows up to n - d have their lower neighbour inside the map.
+    const int below = n - d - first;
+    const int interior = std::max(k, below < 0 ? 0 : std::min(count, below / step + 1));
+    const int y = first + k * step;
+    if (step == 2) {
+      InteriorAxialMeans<2>(column, left, right, y, step, interior - k, d, means + k);
+    } else {
+      InteriorAxialMeans<0>(column, left, right, y, step, interior - k, d, means + k);
+    }
+    k = interior;
   }
-  for (; k < count; ++k, y += step) means[k] = AxialMeanAt(column, left, right, y, d, n);
+  for (; k < count; ++k) means[k] = AxialMeanAt(column, left, right, first + k * step, d, n);
 }
 
 // Calls displace(cell, mean, state) for `count` points of a column, at rows
