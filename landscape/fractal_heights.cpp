@@ -21,11 +21,30 @@ struct FractalFill {
   MeanBounds& bounds;
 
   float DiagonalMean(int x, int y, int d) {
+    if (x + d > n || y + d > n) return DiagonalMeanAtFarEdge(x, y, d);
     float sum = map[x - d][y - d];
     sum = sum + map[x - d][y + d];
     sum = sum + map[x + d][y - d];
     sum = sum + map[x + d][y + d];
     const float m = sum * 0.25f;
+    bounds.Track(m);
+    return m;
+  }
+
+  // On a map whose side is not 2^k + 1 the last centres of a level can lie so
+  // close to the far edges that corners fall outside the map; those are left out
+  // of the mean, as the axial mean leaves out its missing neighbours.
+  float DiagonalMeanAtFarEdge(int x, int y, int d) {
+    float sum = 0;
+    int count = 0;
+    for (const int cx : {x - d, x + d}) {
+      for (const int cy : {y - d, y + d}) {
+        if (cx < 0 || cx > n || cy < 0 || cy > n) continue;
+        sum = sum + map[cx][cy];
+        ++count;
+      }
+    }
+    const float m = sum / static_cast<float>(count);
     bounds.Track(m);
     return m;
   }

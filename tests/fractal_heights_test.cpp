@@ -1,6 +1,7 @@
 // Diamond-square heights: draw order, precision, cyclic edges, primer maps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -278,6 +279,26 @@ TEST(FractalHeights, APrimedMapEqualToTheFreshFillGivesTheSameHeights) {
       EXPECT_TRUE(SameBits(fresh, primed)) << where;
       EXPECT_EQ(std::memcmp(&mn1, &mn2, sizeof mn1), 0) << where << ": " << mn1 << " vs " << mn2;
       EXPECT_EQ(std::memcmp(&mx1, &mx2, sizeof mx1), 0) << where << ": " << mx1 << " vs " << mx2;
+    }
+  }
+}
+
+TEST(FractalHeights, MapsWhoseSideIsNotAPowerOfTwoPlusOneStayInsideTheMap) {
+  // SetMapSize is public, so a fractal map can have any side. The last centres
+  // of a level then lie on the far edges; their missing corners are left out
+  // of the mean instead of being read from beyond the map (which the
+  // sanitizer build of these tests would report).
+  for (int n : {5, 7, 22, 38, 100}) {
+    for (bool cyclic : {true, false}) {
+      tMapOfSingle first = UndefinedMap(n + 1), second = UndefinedMap(n + 1);
+      float mn, mx;
+      BuildFractalHeights(first, 8, 4, 60, 0.4f, cyclic, mn, mx);
+      BuildFractalHeights(second, 8, 4, 60, 0.4f, cyclic, mn, mx);
+      EXPECT_TRUE(SameBits(first, second)) << n;
+      for (int x = 0; x <= n; ++x) {
+        for (int y = 0; y <= n; ++y) ASSERT_TRUE(std::isfinite(first[x][y])) << n << ": " << x << ", " << y;
+      }
+      EXPECT_LE(mn, mx) << n;
     }
   }
 }
