@@ -34,7 +34,7 @@ struct LcgJump {
 
   static LcgJump Steps(std::uint64_t k) {
     LcgJump result;
-    LcgJump power{134775813u, 1u};
+    LcgJump power{kRandMultiplier, kRandIncrement};
     while (k) {
       if (k & 1) result = result.Then(power);
       power = power.Then(power);
@@ -235,15 +235,15 @@ void FillColumnWise(tMapOfSingle& map, int depth, float amp, float roughness, bo
       cell = static_cast<float>(mean + (state * constants.twiceAmpPerState - constants.amp) * 1.4L);
     };
     const LcgJump byOne = LcgJump::Steps(1);
-    const std::uint32_t diamondBase = RandSeed;
-    for (int i = 0; i < nx; ++i) {
+    const LcgJump byColumn = LcgJump::Steps(static_cast<std::uint64_t>(nx));
+    std::uint32_t first = byOne.Apply(RandSeed);
+    for (int i = 0; i < nx; ++i, first = byColumn.Apply(first)) {
       const int x = half + i * step;
       DiagonalMeans(map[x - half], map[x + half], half, step, nx, half, means.data());
       bounds.TrackAll(means.data(), nx);
-      const std::uint32_t first = LcgJump::Steps(static_cast<std::uint64_t>(i) * nx + 1).Apply(diamondBase);
       DisplaceColumn(map[x], half, step, nx, means.data(), first, byOne, displaceCentre);
     }
-    RandSeed = LcgJump::Steps(static_cast<std::uint64_t>(nx) * nx).Apply(diamondBase);
+    RandSeed = LcgJump::Steps(static_cast<std::uint64_t>(nx) * nx).Apply(RandSeed);
 
     // Square pass: draw k goes to (x_i, y_j) for k = 2 (i ny + j) and to the
     // transposed point (y_j, x_i) for k = 2 (i ny + j) + 1. The points (x_i, y_j)
@@ -251,23 +251,26 @@ void FillColumnWise(tMapOfSingle& map, int depth, float amp, float roughness, bo
     const auto displaceSide = [&constants](float& cell, float mean, std::uint32_t state) {
       cell = static_cast<float>((state * constants.twiceAmpPerState + mean) - constants.amp);
     };
+    // Within a column x_i the draws step by two; from one column x_i to the next
+    // they step by a whole row of pairs (byRow). The transposed columns y_j run
+    // the other way round.
     const std::uint32_t base = RandSeed;
     const LcgJump byTwo = LcgJump::Steps(2);
-    for (int i = 0; i < nx; ++i) {
+    const LcgJump byRow = LcgJump::Steps(2ull * static_cast<std::uint64_t>(ny));
+    first = byOne.Apply(base);
+    for (int i = 0; i < nx; ++i, first = byRow.Apply(first)) {
       const int x = half + i * step;
       AxialMeans(map[x], map[x - half], map[x + half], 0, step, ny, half, n, means.data());
       bounds.TrackAll(means.data(), ny);
-      const std::uint32_t first = LcgJump::Steps(2ull * static_cast<std::uint64_t>(i) * ny + 1).Apply(base);
       DisplaceColumn(map[x], 0, step, ny, means.data(), first, byTwo, displaceSide);
     }
-    const LcgJump byRow = LcgJump::Steps(2ull * static_cast<std::uint64_t>(ny));
-    for (int j = 0; j < ny; ++j) {
+    first = byTwo.Apply(base);
+    for (int j = 0; j < ny; ++j, first = byTwo.Apply(first)) {
       const int y = j * step;
       const float* left = y - half >= 0 ? map[y - half] : nullptr;
       const float* right = y + half <= n ? map[y + half] : nullptr;
       AxialMeans(map[y], left, right, half, step, nx, half, n, means.data());
       bounds.TrackAll(means.data(), nx);
-      const std::uint32_t first = LcgJump::Steps(2ull * static_cast<std::uint64_t>(j) + 2).Apply(base);
       DisplaceColumn(map[y], half, step, nx, means.data(), first, byRow, displaceSide);
     }
     RandSeed = LcgJump::Steps(2ull * static_cast<std::uint64_t>(nx) * ny).Apply(base);

@@ -9,9 +9,13 @@ namespace landscape {
 
 extern std::uint32_t RandSeed;
 
+// One draw's step: state := state * kRandMultiplier + kRandIncrement (mod 2^32).
+inline constexpr std::uint32_t kRandMultiplier = 134775813u;
+inline constexpr std::uint32_t kRandIncrement = 1u;
+
 // One draw: a real in [0, 1), exact as a double.
 inline double Random() {
-  RandSeed = RandSeed * 134775813u + 1u;
+  RandSeed = RandSeed * kRandMultiplier + kRandIncrement;
   return static_cast<double>(RandSeed) * (1.0 / 4294967296.0);
 }
 
