@@ -15,6 +15,8 @@ float RoundedInto(float v, float lo, float hi) {
 
 }  // namespace
 
+std::int16_t SmallIntHeight(float h) { return static_cast<std::int16_t>(RoundedInto(h, -32768.0f, 32767.0f)); }
+
 THeightData::THeightData(int left, int top, int size, THeightDataType type)
     : left_(left), top_(top), size_(std::max(size, 0)), type_(type) {}
 
@@ -44,7 +46,7 @@ void THeightData::ConvertToType(THeightDataType type) {
         bytes_[i] = static_cast<std::uint8_t>(RoundedInto(heights[i], 0.0f, 255.0f));
         break;
       case THeightDataType::hdtSmallInt:
-        smallInts_[i] = static_cast<std::int16_t>(RoundedInto(heights[i], -32768.0f, 32767.0f));
+        smallInts_[i] = SmallIntHeight(heights[i]);
         break;
       case THeightDataType::hdtSingle: singles_[i] = heights[i]; break;
     }

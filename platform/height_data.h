@@ -15,6 +15,10 @@ enum class THeightDataState { hdsNone, hdsQueued, hdsPreparing, hdsReady };
 // tile's corner and advance by the tile's scale.
 enum class TTexCoordsMode { tcmWorld, tcmLocal };
 
+// A height as a 16-bit tile holds it: rounded to the nearest integer (halves to
+// even) and saturated to -32768 ... 32767; not-a-number gives 0.
+std::int16_t SmallIntHeight(float h);
+
 class THeightData {
  public:
   // A tile without cells yet; type is the type its requester asked for. A

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl/int_math.h"
+
 namespace platform::gl {
 namespace {
 
 // Beyond this many top-level nodes per side around the eye (a depth of view
 // far larger than any the window sets) the view is cut short.
 constexpr long long kMostTopNodesPerSide = 256;
-
-long long FloorDiv(long long a, long long b) {
-  long long q = a / b;
-  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-long long FloorMod(long long a, long long b) { return a - FloorDiv(a, b) * b; }
 
 class Selector {
  public:
@@ -56,28 +50,13 @@ class Selector {
   }
 
  private:
-  // The node's box in the scene, clipped to a bounded ground.
-  Box NodeBox(int level, long long i, long long j, float lo, float hi) const {
-    const long long side = static_cast<long long>(n_) << level;
-    long long u0 = f_.OriginU() + i * side, u1 = u0 + side;
-    long long v0 = f_.OriginV() + j * side, v1 = v0 + side;
-    if (!f_.Cyclic()) {
-      u1 = std::min<long long>(u1, static_cast<long long>(f_.OriginU()) + f_.SpanU());
-      v1 = std::min<long long>(v1, static_cast<long long>(f_.OriginV()) + f_.SpanV());
-    }
-    const Vec3 a = in_.frame.SceneOf(static_cast<double>(u0), static_cast<double>(v0), lo);
-    const Vec3 b = in_.frame.SceneOf(static_cast<double>(u1), static_cast<double>(v1), hi);
-    return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
-            {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
-  }
-
   // Returns false when the node lies beyond its level's range (its parent then
   // draws that quarter), true when it was drawn, culled or lies off the ground.
   bool Select(int level, long long i, long long j, bool inside) {
     ++stats_.nodesVisited;
     float lo, hi;
     if (!f_.NodeHeights(level, i, j, lo, hi)) return true;
-    const Box box = NodeBox(level, i, j, lo, hi);
+    const Box box = SquareBox(level, i, j, 0, 0, n_, lo, hi);  // the whole node
     const double distance = DistanceToBox(in_.eye, box);
     if (distance > lod_[static_cast<std::size_t>(level)].range) return false;
     if (!inside) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gl/int_math.h"
 #include "platform/gl/terrain_shaders.h"
 #include "platform/material_library.h"
 
@@ -17,18 +18,6 @@ constexpr int kMaterialUnit = 0;
 constexpr int kHeightsUnit = 1;
 // Stands for "never" in the morph uniforms (infinities would make NaNs).
 constexpr float kNever = 1e30f;
-
-long long FloorDiv(long long a, long long b) {
-  long long q = a / b;
-  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-int Log2(int powerOfTwo) {
-  int l = 0;
-  while ((1 << (l + 1)) <= powerOfTwo) ++l;
-  return l;
-}
 
 std::array<float, 16> ToFloats(const Mat4& m) {
   std::array<float, 16> f;
@@ -157,7 +146,8 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
   sel.field = &field;
   sel.frame = frame;
   sel.eye = view.eye;
-  sel.frustum = FrustumPlanes(view.projection * view.view);
+  const Mat4 viewToClip = view.projection * view.view;
+  sel.frustum = FrustumPlanes(viewToClip);
   sel.lod = &levels_;
   sel.visibleRadius = view.visibleRadius;
   SelectPieces(sel, pieces_);
@@ -177,7 +167,7 @@ TerrainDrawStats TerrainDrawer::Draw(const TerrainField& field, TGLTerrainRender
     shiftV = FloorDiv(minV, field.SpanV()) * field.SpanV();
   }
   const Vec3 shift = frame.SceneOf(static_cast<double>(shiftU), static_cast<double>(shiftV), 0);
-  const Mat4 modelToClip = view.projection * view.view * ScaleTranslate(frame.axis, shift);
+  const Mat4 modelToClip = viewToClip * ScaleTranslate(frame.axis, shift);
   const Vec3 eye = view.eye - shift;
 
   // Group by tile, nearest tiles first, and front to back inside a tile.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/gl/int_math.h"
 #include "platform/height_data.h"
 #include "platform/material_library.h"
 
@@ -17,22 +18,6 @@ namespace {
 constexpr long long kMostGridPoints = 1LL << 28;
 // The most tiles along one axis of a bounded ground or a period.
 constexpr long long kMostTilesPerSide = 1LL << 16;
-
-long long FloorMod(long long a, long long n) {
-  const long long r = a % n;
-  return r < 0 ? r + n : r;
-}
-
-std::int16_t ToSmallInt(float h) {
-  if (!(h == h)) return 0;
-  return static_cast<std::int16_t>(std::clamp(std::nearbyint(h), -32768.0f, 32767.0f));
-}
-
-int Log2(int powerOfTwo) {
-  int l = 0;
-  while ((1 << (l + 1)) <= powerOfTwo) ++l;
-  return l;
-}
 
 }  // namespace
 
@@ -180,7 +165,7 @@ void TerrainField::CopyTile(const THeightData& tile, int i, int j) {
     if (smallInts) {
       std::copy_n(tile.SmallIntRow(r), points, out);
     } else {
-      for (int c = 0; c < points; ++c) out[c] = ToSmallInt(tile.Height(c, r));
+      for (int c = 0; c < points; ++c) out[c] = SmallIntHeight(tile.Height(c, r));
     }
   }
 }
