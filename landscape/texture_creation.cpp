@@ -10,6 +10,7 @@
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "landscape/texel_colour.h"
+#include "landscape/tile_material_name.h"
 #include "landscape/texture_painting.h"
 #include "platform/bitmap24.h"
 #include "platform/material_library.h"
@@ -19,12 +20,6 @@ namespace landscape {
 namespace {
 
 using platform::TBitmap24;
-
-std::string TileMaterialName(const std::string& prefix, int i, int j) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%d%d", i, j);
-  return prefix + digits;
-}
 
 // round(j / n x 100): the quotient times 100 in floating point, rounded to a
 // single, then to the nearest integer with halves to even.

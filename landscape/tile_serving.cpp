@@ -8,16 +8,11 @@
 #include <stdexcept>
 
 #include "landscape/rzGLRandomHDS.h"
+#include "landscape/tile_material_name.h"
 #include "platform/material_library.h"
 
 namespace landscape {
 namespace {
-
-std::string TileMaterialName(const std::string& prefix, int column, int row) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%d%d", column, row);
-  return prefix + digits;
-}
 
 // left brought into 0 .. size - 1 (mod being the remainder of truncating division).
 int WrapOrigin(int left, int size) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "landscape/tile_material_name.h"
+
 namespace tools {
 namespace {
 
@@ -31,7 +33,7 @@ std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCus
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       platform::TGLLibMaterial& m = library.Material(first + j * n + i);
-      const std::string prefix = l.Name + std::to_string(i) + std::to_string(j);
+      const std::string prefix = landscape::TileMaterialName(l.Name, i, j);
       const platform::TBitmap24& image = m.Material.Texture.Image;
       if (m.Name.compare(0, prefix.size(), prefix) != 0 || image.Width() != side || image.Height() != side)
         throw std::runtime_error("the material library does not end with the landscape's tile textures");
