@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/texture_file_names.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/bitmap24.h"
 
@@ -28,15 +29,6 @@ struct TextureImages {
   std::unique_ptr<platform::TBitmap24> Moss, Sea, Snow, Rock, DarkSand, EarthGrass, LightSand;
 };
 extern TextureImages Images;
-
-// File names of the seven images, in their loading order.
-inline constexpr const char* kMossFile = "mousse_1.jpg";
-inline constexpr const char* kSeaFile = "Sea.jpg";
-inline constexpr const char* kSnowFile = "004_neige.jpg";
-inline constexpr const char* kRockFile = "017Roche.jpg";
-inline constexpr const char* kDarkSandFile = "058terresable-sombre.jpg";
-inline constexpr const char* kEarthGrassFile = "nature073-Terre+Herbe.jpg";
-inline constexpr const char* kLightSandFile = "057terresable-Clair.jpg";
 
 // Loads all seven images from folder (empty: the working folder), in order.
 // On failure the images loaded so far are released and the error propagates.

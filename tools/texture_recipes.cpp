@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/texture_file_names.h"
 #include "tools/periodic_noise.h"
 
 namespace tools {
@@ -376,13 +377,13 @@ platform::TBitmap24 MakeLightSandTexture(int size) {
 
 const std::vector<TextureImage>& TextureImages() {
   static const std::vector<TextureImage> images = {
-      {"mousse_1.jpg", MakeMossTexture, 512, 88},
-      {"Sea.jpg", MakeSeaTexture, 512, 92},
-      {"004_neige.jpg", MakeSnowTexture, 512, 92},
-      {"017Roche.jpg", MakeRockTexture, 512, 88},
-      {"058terresable-sombre.jpg", MakeDarkSandTexture, 512, 88},
-      {"nature073-Terre+Herbe.jpg", MakeEarthGrassTexture, 512, 88},
-      {"057terresable-Clair.jpg", MakeLightSandTexture, 512, 88},
+      {app::kMossFile, MakeMossTexture, 512, 88},
+      {app::kSeaFile, MakeSeaTexture, 512, 92},
+      {app::kSnowFile, MakeSnowTexture, 512, 92},
+      {app::kRockFile, MakeRockTexture, 512, 88},
+      {app::kDarkSandFile, MakeDarkSandTexture, 512, 88},
+      {app::kEarthGrassFile, MakeEarthGrassTexture, 512, 88},
+      {app::kLightSandFile, MakeLightSandTexture, 512, 88},
   };
   return images;
 }
