@@ -163,28 +163,23 @@ void TdlgKestrin::btApplyClick() {
   if (Building) return;  // a build is under way; it must not be replaced now
   const app::PanelSettings settings = ReadPanelSettings();
   try {
-    Landscape.reset();                                                      // 1
-    GLMaterialLibrary1.DeleteUnusedMaterials();                             // 2
-    Landscape = std::make_unique<landscape::tGLFractalHDS>(this);           // 3
-    Landscape->SetTerrainRenderer(&TerrainRenderer1);                       // 4
-    Landscape->Name = "Landscape";                                          // 5
-    app::CopyParameters(settings, *Landscape, this);                        // 6
-    if (!Landscape->LandCover) {                                            // 7
-      Landscape->SetLandCoverCallback({});
-      AddDefaultMaterial();
-      Landscape->MaterialName = "Default";
-    }
-  } catch (...) {
-    // The new landscape stays, neither built nor attached to the view.
-    TerrainRenderer1.SetHeightDataSource(nullptr);
     try {
+      Landscape.reset();                                                    // 1
+      GLMaterialLibrary1.DeleteUnusedMaterials();                           // 2
+      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);         // 3
+      Landscape->SetTerrainRenderer(&TerrainRenderer1);                     // 4
+      Landscape->Name = "Landscape";                                        // 5
+      app::CopyParameters(settings, *Landscape, this);                      // 6
+      if (!Landscape->LandCover) {                                          // 7
+        Landscape->SetLandCoverCallback({});
+        AddDefaultMaterial();
+        Landscape->MaterialName = "Default";
+      }
+    } catch (...) {
+      // The new landscape stays, neither built nor attached to the view.
+      TerrainRenderer1.SetHeightDataSource(nullptr);
       throw;
-    } catch (const std::bad_alloc&) {
-      throw std::runtime_error(
-          QString::asprintf("Not enough memory for a landscape of depth %d", settings.Depth).toStdString());
     }
-  }
-  try {
     RebuildLandscape();                                                     // 8
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(
@@ -194,10 +189,10 @@ void TdlgKestrin::btApplyClick() {
 
 void TdlgKestrin::AddDefaultMaterial() {
   const QString fileName = edDefaultTexture->text();
-  const platform::TBitmap24 image = app::LoadPictureBitmap(fileName);
+  platform::TBitmap24 image = app::LoadPictureBitmap(fileName);
   platform::TGLMaterialLibrary* library = Landscape->TerrainRenderer()->MaterialLibrary;
   if (!library) throw std::runtime_error("No material library");
-  platform::TGLLibMaterial& material = library->AddTextureMaterial("Default", image);
+  platform::TGLLibMaterial& material = library->AddTextureMaterial("Default", std::move(image));
   material.Material.Texture.MinFilter = platform::TGLMinFilter::miLinearMipmapLinear;
   material.Material.Texture.MagFilter = platform::TGLMagFilter::maLinear;
   material.Material.Texture.TextureMode = platform::TGLTextureMode::tmModulate;

@@ -17,11 +17,11 @@
 
 namespace {
 
-// value with the given decimals and the user's decimal separator, no grouping.
-QString FormatFixed(double value, int decimals) {
+// The user's locale without grouping, for numbers shown in the window.
+QLocale UngroupedLocale() {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(value, 'f', decimals);
+  return locale;
 }
 
 }  // namespace
@@ -100,7 +100,9 @@ void TdlgKestrin::AsyncTimer1Timer() {
   const double elapsed = static_cast<double>(static_cast<std::uint32_t>(reading - LastTick)) / 1000.0;
   LastTick = TickCount();
   const platform::TVector3f& p = SceneViewer1->Camera.Position;
-  lblDebug->setText(FormatFixed(p.x, 2) + ',' + FormatFixed(p.y, 2) + ',' + FormatFixed(p.z, 2));
+  const QLocale locale = UngroupedLocale();
+  lblDebug->setText(locale.toString(p.x, 'f', 2) + ',' + locale.toString(p.y, 'f', 2) + ',' +
+                    locale.toString(p.z, 'f', 2));
   MoveCamera(elapsed);
 }
 
@@ -132,7 +134,7 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
 }
 
 void TdlgKestrin::Timer1Timer() {
-  setWindowTitle(FormatFixed(SceneViewer1->FramesPerSecond(), 1) + QStringLiteral(" FPS - ") +
+  setWindowTitle(UngroupedLocale().toString(SceneViewer1->FramesPerSecond(), 'f', 1) + QStringLiteral(" FPS - ") +
                  QString::number(SceneViewer1->LastTriangleCount()));
   SceneViewer1->ResetPerformanceMonitor();
 }
