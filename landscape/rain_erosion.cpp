@@ -17,13 +17,6 @@
 namespace landscape {
 namespace {
 
-// The same expression as tGLCustomRandomHDS::RelativeAltitude, for a height
-// already read from the map.
-inline float RelativeAltitudeOf(float h, float minHeight, float heightRange) {
-  const long double height = h;
-  return static_cast<float>((height - minHeight) / heightRange * 1000.0L);
-}
-
 // NeighbourTable rows 0-7 as indices 0..2 into the (previous, same, next)
 // column and row of a point.
 struct NeighbourSlots {

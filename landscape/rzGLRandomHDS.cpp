@@ -131,14 +131,15 @@ float tGLCustomRandomHDS::InterpolatedHeight(float x, float y) const {
 }
 
 float tGLCustomRandomHDS::RelativeAltitude(int x, int y) const {
-  const long double h = PointHeight(x, y);
-  return static_cast<float>((h - MinHeight) / HeightRange * 1000.0L);
+  return RelativeAltitudeOf(PointHeight(x, y), MinHeight, HeightRange);
 }
 
-TGLCoordinates& tGLCustomRandomHDS::RendererScale() const {
+TGLTerrainRenderer& tGLCustomRandomHDS::Renderer() const {
   if (!terrainRenderer_) throw std::runtime_error("No TerrainRenderer defined");
-  return terrainRenderer_->Scale;
+  return *terrainRenderer_;
 }
+
+TGLCoordinates& tGLCustomRandomHDS::RendererScale() const { return Renderer().Scale; }
 
 float tGLCustomRandomHDS::InnerExtentX() const {
   return static_cast<float>(static_cast<long double>(RendererScale().x) * MapSize * 0.95L);
@@ -166,7 +167,7 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);
   if (LandCover) {
     // A second run on the same landscape finds the normal map released by the first.
-    if (NormalMap.Side() != MapSize + 1) NormalMap.Resize(MapSize + 1);
+    NormalMap.Resize(MapSize + 1);
     RunStep("ComputeNormals", &tGLCustomRandomHDS::ComputeNormals);
   }
   if (Lighting && LandCover) {

@@ -43,6 +43,13 @@ struct tLandCoverEvent {
 // A height not computed yet.
 inline constexpr float UndefinedHeight = -999.0f;
 
+// A height's altitude on the scale 0 (lowest) ... 1000 (highest), formed at
+// extended precision.
+inline float RelativeAltitudeOf(float h, float minHeight, float heightRange) {
+  const long double height = h;
+  return static_cast<float>((height - minHeight) / heightRange * 1000.0L);
+}
+
 // Process-wide count of landscapes made; names the next one.
 extern int LandscapeCount;
 
@@ -173,6 +180,8 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   void PrepareTile(platform::THeightData& tile) override;
 
  private:
+  // The linked renderer; fails with "No TerrainRenderer defined".
+  TGLTerrainRenderer& Renderer() const;
   void ReleaseTileTextures();
   // Empties the linked renderer's bounds handler if it still calls this landscape.
   void DropBoundsHandler();

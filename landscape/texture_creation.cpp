@@ -31,11 +31,11 @@ int RowPercentage(int j, int n) {
 }  // namespace
 
 void tGLCustomRandomHDS::CreateTextures() {
-  if (!terrainRenderer_) throw std::runtime_error("No TerrainRenderer defined");
-  platform::TGLMaterialLibrary* library = terrainRenderer_->MaterialLibrary;
+  TGLTerrainRenderer& renderer = Renderer();
+  platform::TGLMaterialLibrary* library = renderer.MaterialLibrary;
   if (!library) throw std::runtime_error("The terrain renderer has no material library");
   if (TextureScale < 1) throw std::invalid_argument("TextureScale must be at least 1");
-  const int tileSize = terrainRenderer_->TileSize();
+  const int tileSize = renderer.TileSize();
   const int n = MapSize / tileSize;
   const int side = tileSize * TextureScale;
   // Owned here and released on every path, also when a step below fails.

@@ -7,18 +7,13 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "landscape/edge_rule.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "landscape/tile_material_name.h"
 #include "platform/material_library.h"
 
 namespace landscape {
 namespace {
-
-// left brought into 0 .. size - 1 (mod being the remainder of truncating division).
-int WrapOrigin(int left, int size) {
-  if (left >= 0) return left % size;
-  return ((left % size) + size) % size;
-}
 
 // Whether text is a tile index below n as "%d" writes it: decimal digits
 // without a leading zero (except "0" itself).
@@ -84,11 +79,12 @@ void tGLCustomRandomHDS::PrepareTile(platform::THeightData& tile) {
   const THeightDataType requested = tile.DataType();
   tile.Allocate(THeightDataType::hdtSmallInt);
   const int size = tile.Size();
-  const int x0 = MapSize > 0 ? WrapOrigin(tile.XLeft(), MapSize) : 0;
-  const int y0 = MapSize > 0 ? WrapOrigin(tile.YTop(), MapSize) : 0;
+  // The tile's origin brought into 0 ... MapSize - 1.
+  const EdgeRule wrap(MapSize, true);
+  const int x0 = MapSize > 0 ? wrap(tile.XLeft()) : 0;
+  const int y0 = MapSize > 0 ? wrap(tile.YTop()) : 0;
   if (LandCover) {
-    if (!terrainRenderer_) throw std::runtime_error("No TerrainRenderer defined");
-    const int tileSize = terrainRenderer_->TileSize();
+    const int tileSize = Renderer().TileSize();
     tile.MaterialName = TileMaterialName(Name, x0 / tileSize, y0 / tileSize);
     tile.TextureCoordinatesMode = platform::TTexCoordsMode::tcmLocal;
     const float scale = static_cast<float>(static_cast<long double>(MapSize) / (size - 1));
