@@ -7,20 +7,15 @@
 
 #include <jpeglib.h>
 
+#include "landscape/jpeg_failure.h"
+
 namespace landscape {
 namespace {
 
-// libjpeg reports a failure by calling error_exit, whose default handler ends
-// the process, and damaged data (a truncated file, a bad Huffman code) by a
-// warning after which it carries on and makes up the missing pixels. Both come
-// back here through longjmp, with the library's message kept for the
-// exception. The functions that call setjmp (ReadHeader, ReadPixels) hold no
-// C++ object with a destructor, so the jump skips no clean-up.
-struct JpegFailure {
-  jpeg_error_mgr manager;  // first member: libjpeg sees only this part
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
+// Failures, and damaged data (a truncated file, a bad Huffman code), which
+// libjpeg reports by a warning after which it carries on and makes up the
+// missing pixels, both come back through longjmp to the functions that call
+// setjmp (ReadHeader, ReadPixels).
 
 // A progressive file may carry any number of scans, and each one costs a pass
 // over the whole image; real encoders write about ten.
@@ -33,16 +28,6 @@ struct JpegDecoder {
   JpegFailure failure;
   jpeg_progress_mgr progress;
 };
-
-JpegFailure* FailureOf(j_common_ptr info) { return reinterpret_cast<JpegFailure*>(info->err); }
-
-[[noreturn]] void JumpWithLibraryMessage(j_common_ptr info) {
-  JpegFailure* failure = FailureOf(info);
-  (*info->err->format_message)(info, failure->message);
-  std::longjmp(failure->jump, 1);
-}
-
-void OnError(j_common_ptr info) { JumpWithLibraryMessage(info); }
 
 // Level -1 is a warning about damaged data; higher levels are trace output.
 void OnMessage(j_common_ptr info, int level) {
@@ -62,7 +47,7 @@ void OnProgress(j_common_ptr info) {
 // first scan. False with the reason in decoder->failure.message on failure.
 bool ReadHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t size) {
   decoder->info.err = jpeg_std_error(&decoder->failure.manager);
-  decoder->failure.manager.error_exit = OnError;
+  decoder->failure.manager.error_exit = JumpOnJpegError;
   decoder->failure.manager.emit_message = OnMessage;
   if (setjmp(decoder->failure.jump)) return false;
   jpeg_create_decompress(&decoder->info);

@@ -8,34 +8,24 @@
 
 #include <jpeglib.h>
 
+#include "landscape/jpeg_failure.h"
+
 namespace tools {
 namespace {
 
-// libjpeg's default error handler ends the process; this one jumps back to
-// WriteJpeg, which holds no C++ object with a destructor.
-struct EncoderFailure {
-  jpeg_error_mgr manager;  // first member: libjpeg sees only this part
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
+using landscape::JpegFailure;
 
 struct JpegEncoder {
   jpeg_compress_struct info;
-  EncoderFailure failure;
+  JpegFailure failure;  // jumps back to WriteJpeg, which holds no C++ object with a destructor
   unsigned char* output;  // malloc'ed by libjpeg's memory destination
   unsigned long outputSize;
 };
 
-void OnError(j_common_ptr info) {
-  auto* failure = reinterpret_cast<EncoderFailure*>(info->err);
-  (*info->err->format_message)(info, failure->message);
-  std::longjmp(failure->jump, 1);
-}
-
 bool WriteJpeg(JpegEncoder* encoder, const std::uint8_t* samples, int width, int height, JpegSamples layout,
                const JpegWriteOptions* options) {
   encoder->info.err = jpeg_std_error(&encoder->failure.manager);
-  encoder->failure.manager.error_exit = OnError;
+  encoder->failure.manager.error_exit = landscape::JumpOnJpegError;
   if (setjmp(encoder->failure.jump)) return false;
   jpeg_create_compress(&encoder->info);
   jpeg_mem_dest(&encoder->info, &encoder->output, &encoder->outputSize);
