@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "landscape/extended_precision.h"
 #include "landscape/memory_budget.h"
 #include "platform/vector_geometry.h"
 

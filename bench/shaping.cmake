@@ -1,1 +1,0 @@
-orvanta_benchmark(shaping_bench shaping_bench.cpp)

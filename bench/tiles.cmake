@@ -1,1 +1,0 @@
-orvanta_benchmark(tiles_bench tiles_bench.cpp)

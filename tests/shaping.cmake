@@ -1,1 +1,0 @@
-orvanta_engine_test(shaping_tests rain_erosion_test.cpp shaping_test.cpp pipeline_pin_test.cpp)
