@@ -18,7 +18,7 @@
 #include "app/dlgProgressU.h"
 #include "app/error_report.h"
 #include "app/key_state.h"
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 #include "app/picture_loader.h"
 #include "app/tick_count.h"
 #include "platform/gl/scene_viewer.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/async_timer.h"
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/terrain_renderer.h"
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 #include "app/spin_edit.h"
 #include "app/ui_yield.h"
 #include "landscape/progress.h"

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/land_cover_colours.h"
 #include "landscape/random_generator.h"
 #include "shading_fixture.h"

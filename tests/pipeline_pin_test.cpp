@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 #include "shaping_fixture.h"
 
 namespace {

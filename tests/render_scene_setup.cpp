@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 #include "landscape/jpeg_loader.h"
 #include "platform/gl/ground_height.h"
 

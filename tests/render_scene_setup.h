@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/gl/offscreen_scene.h"
 #include "platform/material_library.h"

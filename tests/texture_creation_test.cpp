@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 #include "landscape/texel_colour.h"
 #include "shading_fixture.h"
 

@@ -3,7 +3,7 @@
 // outputs to write.
 #include <string>
 
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 
 namespace tools {
 

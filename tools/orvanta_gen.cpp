@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"

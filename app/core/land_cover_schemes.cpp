@@ -1,4 +1,4 @@
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 
 #include <bit>
 #include <cmath>

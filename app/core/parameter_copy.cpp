@@ -1,8 +1,8 @@
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 
 #include <cmath>
 
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 
 namespace app {
 

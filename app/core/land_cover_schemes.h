@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/texture_file_names.h"
+#include "app/core/texture_file_names.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/bitmap24.h"
 
