@@ -12,4 +12,8 @@ inline constexpr const char* kDarkSandFile = "058terresable-sombre.jpg";
 inline constexpr const char* kEarthGrassFile = "nature073-Terre+Herbe.jpg";
 inline constexpr const char* kLightSandFile = "057terresable-Clair.jpg";
 
+// The picture that covers every tile when land cover is off, until the user
+// picks another: the earth-and-grass image that ships with the program.
+inline constexpr const char* kDefaultTextureFile = kEarthGrassFile;
+
 }  // namespace app
