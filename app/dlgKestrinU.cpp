@@ -15,10 +15,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/core/landscape_build.h"
 #include "app/dlgProgressU.h"
 #include "app/error_report.h"
 #include "app/key_state.h"
-#include "app/core/land_cover_schemes.h"
 #include "app/picture_loader.h"
 #include "app/tick_count.h"
 #include "platform/gl/scene_viewer.h"
@@ -27,8 +27,8 @@ TdlgKestrin* dlgKestrin = nullptr;
 
 namespace {
 
-// Window geometry as designed: outer size and position, and the heights of the
-// parameter panel and of the bottom strip.
+// Window geometry: outer size and position, and the heights of the parameter
+// panel and of the bottom strip.
 constexpr int kOuterLeft = 308;
 constexpr int kOuterTop = 157;
 constexpr int kOuterWidth = 667;
@@ -128,7 +128,7 @@ void TdlgKestrin::BuildWindow() {
 
 void TdlgKestrin::FormCreate() {
   TerrainRenderer1.MaterialLibrary = &GLMaterialLibrary1;
-  TerrainRenderer1.SetTileSize(32);
+  TerrainRenderer1.SetTileSize(app::kRendererTileSize);
 }
 
 void TdlgKestrin::FormActivate() {
@@ -164,39 +164,24 @@ void TdlgKestrin::btApplyClick() {
   const app::PanelSettings settings = ReadPanelSettings();
   try {
     try {
-      Landscape.reset();                                                    // 1
-      GLMaterialLibrary1.DeleteUnusedMaterials();                           // 2
-      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);         // 3
-      Landscape->SetTerrainRenderer(&TerrainRenderer1);                     // 4
-      Landscape->Name = "Landscape";                                        // 5
-      app::CopyParameters(settings, *Landscape, this);                      // 6
-      if (!Landscape->LandCover) {                                          // 7
-        Landscape->SetLandCoverCallback({});
-        AddDefaultMaterial();
-        Landscape->MaterialName = "Default";
-      }
+      // Freeing the old landscape detaches it from the renderer, which releases
+      // its tiles; their texture materials and any earlier "Default" material
+      // then have no users left and go.
+      Landscape.reset();
+      GLMaterialLibrary1.DeleteUnusedMaterials();
+      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
+      app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
+                            [this] { return app::LoadPictureBitmap(edDefaultTexture->text()); });
     } catch (...) {
       // The new landscape stays, neither built nor attached to the view.
       TerrainRenderer1.SetHeightDataSource(nullptr);
       throw;
     }
-    RebuildLandscape();                                                     // 8
+    RebuildLandscape();
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(
         QString::asprintf("Not enough memory for a landscape of depth %d", settings.Depth).toStdString());
   }
-}
-
-void TdlgKestrin::AddDefaultMaterial() {
-  const QString fileName = edDefaultTexture->text();
-  platform::TBitmap24 image = app::LoadPictureBitmap(fileName);
-  platform::TGLMaterialLibrary* library = Landscape->TerrainRenderer()->MaterialLibrary;
-  if (!library) throw std::runtime_error("No material library");
-  platform::TGLLibMaterial& material = library->AddTextureMaterial("Default", std::move(image));
-  material.Material.Texture.MinFilter = platform::TGLMinFilter::miLinearMipmapLinear;
-  material.Material.Texture.MagFilter = platform::TGLMagFilter::maLinear;
-  material.Material.Texture.TextureMode = platform::TGLTextureMode::tmModulate;
-  material.Material.Texture.Disabled = false;
 }
 
 void TdlgKestrin::RebuildLandscape() {
@@ -206,8 +191,9 @@ void TdlgKestrin::RebuildLandscape() {
   changedDuringBuild_ = false;
   btApply->setEnabled(false);  // refused for the duration of the build
   bool cursorSet = false;
+  // Runs whether or not the build succeeded: the window is usable again and
+  // shows whatever landscape there is.
   auto cleanUp = [&] {
-    app::ReleaseTextureImages();
     if (dlgProgress) dlgProgress->close();
     if (cursorSet) QApplication::restoreOverrideCursor();
     SetViewActive(true);
@@ -218,34 +204,27 @@ void TdlgKestrin::RebuildLandscape() {
     }
   };
   try {
-    SetViewActive(false);                                                   // 1
-    if (dlgProgress) {                                                      // 2
+    // Nothing may draw or fly over the landscape while its maps change.
+    SetViewActive(false);
+    if (dlgProgress) {
       dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
       dlgProgress->ShowProgress();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);                       // 3
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet = true;
-    app::LoadTextureImages("");                                             // 4
-    Landscape->GenerateLandscape();                                         // 5
-    CameraAltitude = static_cast<float>(10.0L * Landscape->RendererScale().y);  // 6
-    PlaceCamera();                                                          // 7
+    // The images come from the working folder, for every scheme: a missing
+    // image fails every build.
+    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, "", app::ImageLoading::EveryBuild);
+    CameraAltitude = camera.Altitude;
+    SceneViewer1->Camera.Position = camera.Position;
+    RedrawView();
   } catch (...) {
-    cleanUp();                                                              // 9
+    cleanUp();
     btApply->setEnabled(applyWasEnabled || changedDuringBuild_);
     throw;
   }
-  cleanUp();                                                                // 9
-  btApply->setEnabled(false);                                               // 8
-}
-
-void TdlgKestrin::PlaceCamera() {
-  const platform::TGLCoordinates& s = Landscape->RendererScale();
-  const long double n = Landscape->MapSize;
-  platform::TVector3f& p = SceneViewer1->Camera.Position;
-  p.x = static_cast<float>(-(s.x * n) / 2.0L);
-  p.y = CameraAltitude;
-  p.z = static_cast<float>((s.z * n) / 2.0L);
-  RedrawView();
+  cleanUp();
+  btApply->setEnabled(false);  // no parameter change is pending
 }
 
 void TdlgKestrin::SetViewActive(bool active) {
@@ -286,7 +265,7 @@ void TdlgKestrin::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (outerSizeFixed_) return;
   outerSizeFixed_ = true;
-  // Make the outer size, frame included, the designed one.
+  // Make the outer size, frame included, the window's intended one.
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
   move(kOuterLeft, kOuterTop);

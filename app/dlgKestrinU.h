@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/async_timer.h"
-#include "app/core/parameter_copy.h"
+#include "app/core/panel_controls.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"
@@ -178,8 +178,6 @@ class TdlgKestrin : public QWidget {
   void BuildParameterPanel();
   void ConnectPanelHandlers();
   void SetUpScene();
-  void AddDefaultMaterial();
-  void PlaceCamera();
   void RedrawView();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
