@@ -72,14 +72,14 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
     const char* message;
   };
   const Case cases[] = {
-      {"--depth 26", "--depth takes a value in 3..25"},
-      {"--depth 2", "--depth takes a value in 3..25"},
-      {"--robustness -3", "--robustness takes a value in -2..5"},
-      {"--steep x", "--steep takes a value in 0..90"},
-      {"--seed 4294967296", "--seed takes any 32-bit integer"},
-      {"--quality shiny", "--quality takes basic, flashy, slopes or realistic"},
-      {"--frobnicate", "unknown option --frobnicate"},
-      {"--depth", "option --depth needs a value in 3..25"},
+      {"--depth 26", "--depth: Value 26 not in range 3 to 25"},
+      {"--depth 2", "--depth: Value 2 not in range 3 to 25"},
+      {"--robustness -3", "--robustness: Value -3 not in range -2 to 5"},
+      {"--steep x", "--steep: Value x not in range 0 to 90"},
+      {"--seed 4294967296", "--seed: Value 4294967296 not in range -2147483648 to 2147483647"},
+      {"--quality shiny", "--quality: shiny not in {basic,flashy,slopes,realistic}"},
+      {"--frobnicate", "not expected: --frobnicate"},
+      {"--depth", "--depth: 1 required INT:3..25 missing"},
   };
   for (const Case& c : cases) {
     const RunResult r = Run(c.args);

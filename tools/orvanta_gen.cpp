@@ -9,15 +9,13 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/core/land_cover_schemes.h"
-#include "app/core/parameter_copy.h"
+#include "app/core/landscape_build.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
-#include "platform/material_library.h"
-#include "platform/terrain_renderer.h"
 #include "tools/gen_options.h"
 #include "tools/texture_export.h"
 
@@ -64,33 +62,12 @@ std::string JsonNumber(double v) {
 
 int main(int argc, char** argv) {
   tools::GenOptions options;
-  std::string error;
-  if (!tools::ParseGenOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "orvanta-gen: %s\n", error.c_str());
-    return 2;
-  }
-  if (options.Help) {
-    std::fputs(tools::GenUsage(), stdout);
-    return 0;
-  }
-
-  platform::TGLMaterialLibrary library;
-  platform::TGLTerrainRenderer renderer;
-  renderer.MaterialLibrary = &library;
-  renderer.SetTileSize(32);
+  if (const std::optional<int> exitCode = tools::ParseGenOptions(argc, argv, options)) return *exitCode;
 
   const bool terminal = isatty(STDERR_FILENO);
   try {
-    landscape::tGLFractalHDS l;
-    l.SetTerrainRenderer(&renderer);
-    l.Name = "Landscape";
-    app::CopyParameters(options.Panel, l, nullptr);
-    if (!l.LandCover) {
-      l.SetLandCoverCallback({});
-      l.MaterialName = "Default";
-    }
-    if (l.LandCover && options.Panel.Quality == static_cast<int>(app::LandCoverQuality::Realistic))
-      app::LoadTextureImages(options.ImagesFolder);
+    app::StandaloneLandscape built;
+    landscape::tGLFractalHDS& l = built.Landscape;
 
     std::vector<std::pair<std::string, double>> stepSeconds;
     auto stepStart = std::chrono::steady_clock::now();
@@ -106,11 +83,14 @@ int main(int argc, char** argv) {
       gProgressLandscape = &l;
       landscape::SetYieldHook(&ShowProgressOnTerminal);
     }
-    l.GenerateLandscape();
+    // Without a window nothing draws the tiles: no "Default" material, and the
+    // images only where the scheme samples them.
+    built.Build(options.Panel, {.ImagesFolder = options.ImagesFolder,
+                                .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                                .DefaultTexture = {}});
     landscape::SetYieldHook(nullptr);
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
-    app::ReleaseTextureImages();
 
     if (!options.HeightsFile.empty() && !WriteHeights(options.HeightsFile, l)) {
       std::fprintf(stderr, "orvanta-gen: cannot write %s\n", options.HeightsFile.c_str());
@@ -121,14 +101,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvanta-gen: land cover is off, so there is no texture to write to %s\n",
                      options.TextureFile.c_str());
       } else {
-        tools::WriteTexturePng(options.TextureFile, l, library);
+        tools::WriteTexturePng(options.TextureFile, l, built.Library);
       }
     }
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
                          ", \"max_height\": " + JsonNumber(l.MaxHeight) +
-                         ", \"tile_size\": " + std::to_string(renderer.TileSize()) + ", \"seconds\": {";
+                         ", \"tile_size\": " + std::to_string(built.Renderer.TileSize()) + ", \"seconds\": {";
       for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
         if (i) json += ", ";
         json += "\"" + stepSeconds[i].first + "\": " + JsonNumber(stepSeconds[i].second);
@@ -138,12 +118,10 @@ int main(int argc, char** argv) {
     }
   } catch (const std::bad_alloc&) {
     landscape::SetYieldHook(nullptr);
-    app::ReleaseTextureImages();
     std::fprintf(stderr, "\norvanta-gen: not enough memory for a landscape of depth %d\n", options.Panel.Depth);
     return 1;
   } catch (const std::exception& e) {
     landscape::SetYieldHook(nullptr);
-    app::ReleaseTextureImages();
     std::fprintf(stderr, "\norvanta-gen: %s\n", e.what());
     return 1;
   }
