@@ -71,6 +71,7 @@ StandaloneLandscape::StandaloneLandscape() {
 void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources) {
   PrepareLandscape(Landscape, Renderer, settings, nullptr, sources.DefaultTexture);
   Camera = BuildLandscape(Landscape, sources.ImagesFolder, sources.Images);
+  Renderer.SetHeightDataSource(&Landscape);
 }
 
 }  // namespace app

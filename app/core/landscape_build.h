@@ -58,7 +58,7 @@ CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::s
 
 // A landscape with a renderer and material library of its own, for builds
 // outside the window (orvanta-gen, tests, benchmarks). The renderer serves tiles
-// of kRendererTileSize, like the window's; it is not attached to the landscape.
+// of kRendererTileSize, like the window's.
 struct StandaloneLandscape {
   StandaloneLandscape();
   StandaloneLandscape(const StandaloneLandscape&) = delete;
@@ -66,14 +66,33 @@ struct StandaloneLandscape {
 
   // What a build reads besides the settings.
   struct Sources {
-    std::string ImagesFolder;  // the seven texture images; empty: the working folder
+    std::string ImagesFolder{};  // the seven texture images; empty: the working folder
     ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
-    DefaultTextureSource DefaultTexture;  // empty: no "Default" material
+    DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
   };
 
   // Prepares and builds Landscape as "Apply" does, the schemes bound to no
-  // object, and keeps the camera placement. Call once.
+  // object, keeps the camera placement and attaches the landscape to the
+  // renderer, which then serves its tiles. Call once.
   void Build(const PanelSettings& settings, const Sources& sources);
+
+  // Shows the built landscape in scene (an offscreen scene, say) as the window
+  // shows a fresh build: the renderer drawn by the scene, the scene
+  // scaled by scale on every axis (the isometric tile-scale trackbars), the view
+  // settings of controls, and a fresh camera where the build placed it, at its
+  // altitude over the ground as the first fly-over step sets it.
+  // groundUnder(position) is the renderer's ground height under a scene position.
+  template <SceneWithView Scene, class GroundHeight>
+  void ShowIn(Scene& scene, const ViewControls& controls, int scale, GroundHeight groundUnder) {
+    scene.TerrainRenderer = &Renderer;
+    const float s = static_cast<float>(scale);
+    scene.DummyCubeScale = {s, s, s};
+    scene.Camera = {};
+    ApplyViewSettings(ViewSettingsFor(controls, Landscape.MapSize, scene.DummyCubeScale.x), scene);
+    scene.Camera.Position = Camera.Position;
+    scene.Camera.Position.y =
+        CameraHeightOverGround(groundUnder(scene.Camera.Position), Camera.Altitude, scene.DummyCubeScale.y);
+  }
 
   platform::TGLMaterialLibrary Library;
   platform::TGLTerrainRenderer Renderer;
