@@ -396,7 +396,7 @@ void TdlgKestrin::BuildParameterPanel() {
 }
 
 void TdlgKestrin::ConnectPanelHandlers() {
-  // Handlers are connected after the designed values are set, so building the
+  // Handlers are connected after the default positions are set, so building the
   // panel runs none of them. Each runs guarded: no failure reaches the loop.
   auto guard = [this](void (TdlgKestrin::*handler)()) {
     return [this, handler] { app::Guarded([this, handler] { (this->*handler)(); }); };

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/core/land_cover_schemes.h"
+#include "app/core/texture_file_names.h"
 #include "app/spin_edit.h"
 #include "app/ui_yield.h"
 #include "landscape/progress.h"
@@ -14,8 +14,9 @@
 namespace guitest {
 
 QStringList TextureImageNames() {
-  return {app::kMossFile,      app::kSeaFile,        app::kSnowFile,     app::kRockFile,
-          app::kDarkSandFile,  app::kEarthGrassFile, app::kLightSandFile};
+  QStringList names;
+  for (const char* file : app::kTextureImageFiles) names << QString::fromLatin1(file);
+  return names;
 }
 
 WorkingFolder::WorkingFolder(bool withImages) : previous_(QDir::currentPath()) {

@@ -52,8 +52,8 @@ void ExpectColour(const TColorVector& actual, const TColorVector& expected, cons
 
 enum : int { kSea = 1, kMoss, kEarthGrass, kSnow, kRock, kDarkSand, kLightSand };
 
-// The designed thresholds, a landscape with its sea surface at 0 and marked
-// images in place of the seven texture images.
+// The thresholds the default controls give, a landscape with its sea surface
+// at 0 and marked images in place of the seven texture images.
 class LandCover : public ::testing::Test {
  protected:
   void SetUp() override {
