@@ -6,9 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "platform/gl/frame_plan.h"
 #include "platform/gl/ground_height.h"
-#include "platform/gl/lod_levels.h"
-#include "platform/gl/node_selection.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/gl/view_setup.h"
 #include "platform/material_library.h"
@@ -36,24 +35,10 @@ std::vector<platform::gl::Piece> PiecesAround(const TerrainField& field, double 
   camera.Position = {static_cast<float>(-u), 20, static_cast<float>(v)};
   camera.Direction = {0, 0, 1};  // towards growing v
   camera.DepthOfView = static_cast<float>(depthOfView);
-  const platform::gl::ViewSetup view = platform::gl::MakeViewSetup(camera, 659, 368);
-  platform::gl::LodInputs lodIn;
-  lodIn.pixelsPerRadian = view.pixelsPerRadian;
-  lodIn.levels = field.Levels();
-  lodIn.nodeGrid = field.NodeGrid();
-  lodIn.visibleRadius = view.visibleRadius;
-  lodIn.qualityDistance = 50;
-  lodIn.verticalScale = 1.0 / 128;
-  const std::vector<platform::gl::LodLevel> lod = platform::gl::ComputeLodLevels(lodIn);
-  platform::gl::SelectionInput in;
-  in.field = &field;
-  in.eye = view.eye;
-  in.frustum = platform::gl::FrustumPlanes(view.projection * view.view);
-  in.lod = &lod;
-  in.visibleRadius = view.visibleRadius;
-  std::vector<platform::gl::Piece> pieces;
-  platform::gl::SelectPieces(in, pieces);
-  return pieces;
+  platform::gl::FramePlan plan;
+  platform::gl::PlanFrame(field, platform::gl::MakeViewSetup(camera, 659, 368), platform::gl::TerrainFrame{},
+                          {.qualityDistance = 50}, plan);
+  return plan.pieces;
 }
 
 struct Fixture : ::testing::Test {
