@@ -70,12 +70,6 @@ void GroupByTile(const TerrainField& field, FramePlan& plan) {
 
 }  // namespace
 
-int FramePlan::Triangles() const {
-  int triangles = 0;
-  for (const Piece& p : pieces) triangles += PieceTriangles(p);
-  return triangles;
-}
-
 void FramePlan::Clear() {
   levels.clear();
   pieces.clear();

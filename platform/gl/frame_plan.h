@@ -55,8 +55,6 @@ struct FramePlan {
   Vec3 eye;                          // the eye in the model's scene frame
   int nodesVisited = 0;              // quadtree nodes the selection looked at
 
-  // Triangles the plan draws.
-  int Triangles() const;
   // Empties the plan; its storage is kept for the next frame.
   void Clear();
 };
