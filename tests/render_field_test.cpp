@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/gl/frame_plan.h"
+#include "platform/gl/grid_meshes.h"
 #include "platform/gl/ground_height.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/gl/view_setup.h"
@@ -206,6 +207,28 @@ TEST(GroundHeight, FollowsTheLandscapesInterpolatedHeight) {
                                     v * cube.z * built->renderer.Scale.y};
     const float ground = platform::gl::InterpolatedGroundHeight(field, &built->renderer, cube, scene);
     EXPECT_NEAR(ground, l.InterpolatedHeight(u, v) * perUnit, 0.5f * perUnit + 1e-3f) << u << "," << v;
+  }
+}
+
+// The camera follows the ground the view shows: the height under it is
+// interpolated over the very triangles the grid meshes draw.
+TEST_F(Fixture, GroundHeightIsInterpolatedOverTheDrawnTriangles) {
+  source.height = [](int u, int v) { return RoughHeight(u, v, 128); };
+  renderer.TilesPerTexture = 8;
+  renderer.SetHeightDataSource(&source);
+  field.Update(renderer);
+  const platform::gl::GridMeshData meshes = platform::gl::MakeGridMeshes(field.NodeGrid());
+  const long long u0 = 37, v0 = -21;  // any corner
+  ASSERT_EQ(meshes.indices.size() % 3, 0u);
+  for (std::size_t t = 0; t < meshes.indices.size(); t += 3) {
+    double cu = 0, cv = 0, ch = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::size_t vertex = meshes.indices[t + k];
+      const long long u = u0 + static_cast<long long>(meshes.points[2 * vertex]);
+      const long long v = v0 + static_cast<long long>(meshes.points[2 * vertex + 1]);
+      cu += u / 3.0, cv += v / 3.0, ch += field.Height(u, v) / 3.0;
+    }
+    ASSERT_NEAR(field.GroundHeight(cu, cv), ch, 1e-3) << "triangle " << t / 3;
   }
 }
 

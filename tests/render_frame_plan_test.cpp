@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/gl/frame_plan.h"
-#include "platform/gl/grid_meshes.h"
 #include "platform/gl/int_math.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/gl/terrain_frame.h"
@@ -231,32 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
       return n;
     });
-
-// The camera follows the ground the view shows: the height under it is
-// interpolated over the very triangles the grid meshes draw.
-TEST(GridMeshes, GroundFollowingInterpolatesOverTheDrawnTriangles) {
-  FormulaSource source;
-  source.height = [](int u, int v) { return RoughHeight(u, v, kPeriod); };
-  platform::TGLTerrainRenderer renderer;
-  renderer.SetTileSize(kTileSize);
-  renderer.TilesPerTexture = kPeriod / kTileSize;
-  renderer.SetHeightDataSource(&source);
-  TerrainField field;
-  field.Update(renderer);
-  const GridMeshData meshes = MakeGridMeshes(field.NodeGrid());
-  const long long u0 = 37, v0 = -21;  // any corner
-  ASSERT_EQ(meshes.indices.size() % 3, 0u);
-  for (std::size_t t = 0; t < meshes.indices.size(); t += 3) {
-    double cu = 0, cv = 0, ch = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const std::size_t vertex = meshes.indices[t + k];
-      const long long u = u0 + static_cast<long long>(meshes.points[2 * vertex]);
-      const long long v = v0 + static_cast<long long>(meshes.points[2 * vertex + 1]);
-      cu += u / 3.0, cv += v / 3.0, ch += field.Height(u, v) / 3.0;
-    }
-    ASSERT_NEAR(field.GroundHeight(cu, cv), ch, 1e-3) << "triangle " << t / 3;
-  }
-}
 
 }  // namespace
 }  // namespace render_test

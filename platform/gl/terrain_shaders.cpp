@@ -1,7 +1,5 @@
 #include "platform/gl/terrain_shaders.h"
 
-#include <cmath>
-
 namespace platform::gl {
 
 const char* const kTerrainVertexShader = R"(#version 330 core
@@ -71,10 +69,5 @@ void main() {
   fragColor = vec4(c, 1.0);
 }
 )";
-
-VertexMorph VertexMorphOf(const LodLevel& level) {
-  if (!std::isfinite(level.morphStart) || !(level.morphEnd > level.morphStart)) return {};
-  return {static_cast<float>(level.morphStart), static_cast<float>(1.0 / (level.morphEnd - level.morphStart))};
-}
 
 }  // namespace platform::gl

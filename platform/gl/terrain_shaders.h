@@ -9,6 +9,8 @@
 // at the morph end the mesh is exactly the coarser one. The fragment stage
 // modulates the material's emission colour by its texture (no lighting) and
 // blends in the linear, eye-radial fog.
+#include <cmath>
+
 #include "platform/gl/lod_levels.h"
 
 namespace platform::gl {
@@ -30,6 +32,9 @@ struct VertexMorph {
   float start = kShaderInfinity;
   float inverseLength = 0;
 };
-VertexMorph VertexMorphOf(const LodLevel& level);
+inline VertexMorph VertexMorphOf(const LodLevel& level) {
+  if (!std::isfinite(level.morphStart) || !(level.morphEnd > level.morphStart)) return {};
+  return {static_cast<float>(level.morphStart), static_cast<float>(1.0 / (level.morphEnd - level.morphStart))};
+}
 
 }  // namespace platform::gl
