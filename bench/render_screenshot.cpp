@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
                   frames / seconds, 1000 * cpu / frames);
     }
     scene.Grab().save(QString::fromLocal8Bit(argv[1]));
-    const auto& levels = scene.Renderer().Drawer().LastLevels();
+    const platform::gl::FramePlan& plan = scene.Renderer().LastPlan();
+    const auto& levels = plan.levels;
     for (std::size_t l = 0; l < levels.size(); ++l) {
       int pieces = 0, triangles = 0;
-      for (const auto& p : scene.Renderer().Drawer().LastPieces())
-        if (p.level == static_cast<int>(l)) ++pieces, triangles += 2 * p.quads * p.quads;
+      for (const auto& p : plan.pieces)
+        if (p.level == static_cast<int>(l)) ++pieces, triangles += platform::gl::PieceTriangles(p);
       std::printf("level %zu range %.1f morph %.1f..%.1f pieces %d triangles %d\n", l, levels[l].range,
                   levels[l].morphStart, levels[l].morphEnd, pieces, triangles);
     }

@@ -1,12 +1,16 @@
 #include "landscape/jpeg_loader.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
-#include <vector>
+#include <string>
 
 #include <jpeglib.h>
 
+#include "landscape/input_file.h"
 #include "landscape/jpeg_failure.h"
 
 namespace landscape {
@@ -43,9 +47,16 @@ void OnProgress(j_common_ptr info) {
   }
 }
 
-// Creates the decompressor over the buffer and reads the headers up to the
+// Where the compressed bytes come from: an open file, or else a buffer.
+struct JpegInput {
+  std::FILE* file = nullptr;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+// Creates the decompressor over the input and reads the headers up to the
 // first scan. False with the reason in decoder->failure.message on failure.
-bool ReadHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t size) {
+bool ReadHeader(JpegDecoder* decoder, const JpegInput& input) {
   decoder->info.err = jpeg_std_error(&decoder->failure.manager);
   decoder->failure.manager.error_exit = JumpOnJpegError;
   decoder->failure.manager.emit_message = OnMessage;
@@ -53,7 +64,11 @@ bool ReadHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t size
   jpeg_create_decompress(&decoder->info);
   decoder->progress.progress_monitor = OnProgress;
   decoder->info.progress = &decoder->progress;
-  jpeg_mem_src(&decoder->info, data, static_cast<unsigned long>(size));
+  if (input.file) {
+    jpeg_stdio_src(&decoder->info, input.file);
+  } else {
+    jpeg_mem_src(&decoder->info, input.data, static_cast<unsigned long>(input.size));
+  }
   jpeg_read_header(&decoder->info, TRUE);
   return true;
 }
@@ -101,27 +116,10 @@ class DecoderOwner {
   throw std::runtime_error("Cannot decode JPEG file " + name + ": " + reason);
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(fileName.c_str(), "rb"));
-  if (!file) throw std::runtime_error("Cannot open file " + fileName);
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  if (std::ferror(file.get())) throw std::runtime_error("Cannot read file " + fileName);
-  return bytes;
-}
-
-}  // namespace
-
-std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t* data, std::size_t size,
-                                                              const std::string& nameForMessages, int maxSide) {
+std::unique_ptr<platform::TBitmap24> Decode(const JpegInput& input, const std::string& nameForMessages, int maxSide) {
   DecoderOwner owner;
   JpegDecoder* decoder = owner.get();
-  if (!ReadHeader(decoder, data, size)) FailDecoding(nameForMessages, decoder->failure.message);
+  if (!ReadHeader(decoder, input)) FailDecoding(nameForMessages, decoder->failure.message);
 
   const J_COLOR_SPACE space = decoder->info.jpeg_color_space;
   if (space == JCS_CMYK || space == JCS_YCCK) FailDecoding(nameForMessages, "CMYK images are not supported");
@@ -140,9 +138,34 @@ std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t
   return bitmap;
 }
 
+[[noreturn]] void FailReading(const std::string& name, const std::string& reason) {
+  throw std::runtime_error("Cannot read file " + name + ": " + reason);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t* data, std::size_t size,
+                                                              const std::string& nameForMessages, int maxSide) {
+  return Decode(JpegInput{nullptr, data, size}, nameForMessages, maxSide);
+}
+
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
-  return LoadJpegBitmapFromMemory(bytes.data(), bytes.size(), fileName);
+  InputFile input(fileName);
+  if (input.Missing()) throw std::runtime_error("Cannot open file " + fileName);
+  if (!input.Opened()) FailReading(fileName, input.Problem());
+  if (input.Size() > kMaxJpegFileBytes) {
+    FailReading(fileName, "its " + std::to_string(input.Size()) + " bytes are more than a picture of at most " +
+                              std::to_string(kMaxJpegSide) + " x " + std::to_string(kMaxJpegSide) +
+                              " pixels needs");
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(input.Descriptor(), "rb"));
+  if (!file) FailReading(fileName, std::strerror(errno));
+  input.Release();  // the stream closes it now
+  return Decode(JpegInput{file.get(), nullptr, 0}, fileName, kMaxJpegSide);
 }
 
 }  // namespace landscape

@@ -2,41 +2,107 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+
+#include "platform/vector_geometry.h"
 
 namespace landscape {
 namespace {
 
-// MemAvailable from /proc/meminfo, or physical memory when that is unreadable.
-std::size_t AvailableBytes() {
+// Bytes per map point and per texel of what a build holds.
+constexpr long double kHeightBytes = sizeof(float);
+constexpr long double kNormalBytes = sizeof(platform::TVector4f);
+constexpr long double kLightBytes = sizeof(float);
+constexpr long double kShadowMaskBytes = 1;  // one flag per point while shadows are cast
+constexpr long double kTileTexelBytes = 3;   // 24-bit tile bitmaps, handed to the materials without a copy
+// The view's graphics textures are RGBA8 with a full mipmap chain (a third more).
+constexpr long double kViewTexelBytes = 4.0L * 4.0L / 3.0L;
+// The view's ground per map point: the gathered 16-bit grid (2), its graphics
+// buffer (2), the tile cache's 16-bit tiles of 33 x 33 points for each 32 x 32
+// (2.2) and the level-of-detail extremes (0.2), rounded up.
+constexpr long double kViewPointBytes = 7;
+// The seven texture images (512 x 512 each as shipped) and the buffers of the
+// texture painting.
+constexpr long double kWorkingBytes = 32.0L * 1024 * 1024;
+
+constexpr std::uint64_t kBytesPerGB = 1000000000;
+
+std::uint64_t Saturated(long double bytes) {
+  constexpr long double kMost = 18446744073709551615.0L;  // 2^64 - 1, exact in extended precision
+  if (!(bytes < kMost)) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(std::ceil(bytes));
+}
+
+// X of "about X GB": gigabytes with one decimal, whole ones from 100 GB on,
+// rounded up or down.
+std::string Gigabytes(std::uint64_t bytes, bool roundUp) {
+  const bool whole = bytes >= 100 * kBytesPerGB;
+  const std::uint64_t unit = whole ? kBytesPerGB : kBytesPerGB / 10;
+  const std::uint64_t steps = bytes / unit + (roundUp && bytes % unit != 0 ? 1 : 0);
+  return whole ? std::to_string(steps) : std::to_string(steps / 10) + "." + std::to_string(steps % 10);
+}
+
+}  // namespace
+
+std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
+  const long double cells = std::ldexp(1.0L, std::clamp(build.Depth, 0, 62));
+  const long double scale = std::max(build.TextureScale, 1);
+  const long double points = (cells + 1) * (cells + 1);
+  const long double lightTexels = points * scale * scale;
+  const long double tileTexels = cells * cells * scale * scale;
+
+  // Every step runs with the height and normal maps; the light map follows, and
+  // stays while the tile textures are made.
+  const long double maps = points * (kHeightBytes + kNormalBytes) + lightTexels * kLightBytes;
+  const long double shadowMask = build.LandCover && build.Lighting && build.Shadows ? points * kShadowMaskBytes : 0;
+  const long double tiles = build.LandCover ? tileTexels * kTileTexelBytes : 0;
+  const long double building = maps + std::max(shadowMask, tiles);
+  // After the build the normal and light maps are gone; the view then shows
+  // the heights with every tile texture.
+  const long double viewing =
+      build.View ? points * (kHeightBytes + kViewPointBytes) + tiles +
+                       (build.LandCover ? tileTexels * kViewTexelBytes : 0)
+                 : 0;
+  return Saturated(std::max(building, viewing) + kWorkingBytes);
+}
+
+void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes) {
+  const std::uint64_t needed = EstimateBuildPeakBytes(build);
+  if (needed <= availableBytes) return;
+  throw NotEnoughMemoryError("Not enough memory for a landscape of depth " + std::to_string(build.Depth) +
+                             ": about " + Gigabytes(needed, true) + " GB needed, " +
+                             Gigabytes(availableBytes, false) + " GB available");
+}
+
+std::uint64_t AvailableMemoryBytes() {
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
     char line[256];
     while (std::fgets(line, sizeof line, f)) {
       unsigned long long kb = 0;
       if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
         std::fclose(f);
-        return static_cast<std::size_t>(kb) * 1024u;
+        return static_cast<std::uint64_t>(kb) * 1024u;
       }
     }
     std::fclose(f);
   }
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
-  return std::numeric_limits<std::size_t>::max();
+  if (pages > 0 && pageSize > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  return std::numeric_limits<std::uint64_t>::max();
 }
-
-}  // namespace
 
 void EnsureAllocatable(std::size_t count, std::size_t elementSize) {
   if (elementSize != 0 && count > std::numeric_limits<std::size_t>::max() / elementSize) throw std::bad_alloc();
   const std::size_t bytes = count * elementSize;
   // Small maps never need the check (and must not pay for reading /proc).
   if (bytes < (std::size_t{64} << 20)) return;
-  if (bytes > AvailableBytes()) throw std::bad_alloc();
+  if (bytes > AvailableMemoryBytes()) throw std::bad_alloc();
 }
 
 }  // namespace landscape

@@ -1,13 +1,53 @@
 #pragma once
-// Refuses allocations that the machine cannot hold, before they are attempted:
-// a map that would need more than the memory still available fails cleanly with
-// std::bad_alloc instead of being killed by the system while its pages are touched.
+// Refuses work that the machine cannot hold, before it is attempted: a build
+// whose maps and textures would need more than the memory still available
+// fails at once with a message, instead of being killed by the system while its
+// pages are touched or failing hours later in its last step.
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 
 namespace landscape {
 
-// Throws std::bad_alloc when count x elementSize bytes overflow or exceed the
-// memory the system reports as available.
+// What decides how much memory a build takes.
+struct BuildMemoryShape {
+  int Depth = 7;          // the map has 2^Depth cells a side
+  int TextureScale = 4;   // texels per map cell along each side (the landscape's TextureScale)
+  bool LandCover = true;  // tile textures are made
+  bool Lighting = true;
+  bool Shadows = true;
+  bool View = false;      // a 3D view will show the landscape: its ground grid and textures count too
+};
+
+// The most memory, in bytes, a build of that shape holds at one time: the
+// height, normal and light maps and the tile textures while the textures are
+// made (the light map is made at its full size even without lighting or land
+// cover), and, with a view, the heights, tile textures, their graphics copies
+// with mipmaps and the view's ground grid afterwards; plus a little for the
+// texture images and working buffers. What the process holds already is not
+// included. Saturates at the largest std::uint64_t.
+std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build);
+
+// The failure of EnsureBuildFits.
+class NotEnoughMemoryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws NotEnoughMemoryError with "Not enough memory for a landscape of depth
+// N: about X GB needed, Y GB available" when EstimateBuildPeakBytes(build)
+// exceeds availableBytes. GB are 10^9 bytes; both numbers have one decimal
+// (whole gigabytes from 100 GB on), the need rounded up and the available
+// amount rounded down, so the need never reads as less than what is there.
+void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes);
+
+// The memory the system can give this process now: MemAvailable from
+// /proc/meminfo, or the physical memory when that cannot be read.
+std::uint64_t AvailableMemoryBytes();
+
+// Throws std::bad_alloc when count x elementSize bytes overflow or exceed
+// AvailableMemoryBytes(). The last guard of each map; EnsureBuildFits is the
+// check of the whole build that comes first.
 void EnsureAllocatable(std::size_t count, std::size_t elementSize);
 
 }  // namespace landscape

@@ -3,7 +3,9 @@
 // "Default" material, refusal of a second build, and the progress dialog.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -11,8 +13,16 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/gauge.h"
 #include "app/radio_group.h"
@@ -39,6 +49,37 @@ QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
     }
   return bytes;
 }
+
+// Opens a named pipe for writing after ten seconds unless destroyed before,
+// which releases a reader that blocked on it.
+class PipeReleaser {
+ public:
+  explicit PipeReleaser(const QString& path) : path_(QFile::encodeName(path)) {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) return;
+      const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    });
+  }
+  ~PipeReleaser() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+  PipeReleaser(const PipeReleaser&) = delete;
+  PipeReleaser& operator=(const PipeReleaser&) = delete;
+
+ private:
+  QByteArray path_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -210,6 +251,41 @@ class ApplyTest : public QObject {
     QVERIFY(W().btApply->isEnabled());
     QVERIFY(W().ViewActive);  // the fly-over keeps running over an empty view
     QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  // Default pictures refused before Qt reads them, each with its reason. The
+  // window stays as after any failed "Apply".
+  void defaultPictureIsRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("too large") << "too large"
+                               << "The picture %1 is too large: 16385 x 2 pixels, more than 16384 pixels a side";
+    QTest::newRow("named pipe") << "named pipe" << "Could not open file: %1 (it is a named pipe, not a regular file)";
+    QTest::newRow("folder") << "folder" << "Could not open file: %1 (it is a folder, not a file)";
+  }
+  void defaultPictureIsRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString path = folder_->Path() + QStringLiteral("/picture.png");
+    if (kind == QStringLiteral("too large")) {
+      QImage wide(16385, 2, QImage::Format_RGB32);
+      wide.fill(Qt::darkGreen);
+      QVERIFY(wide.save(path));
+    } else if (kind == QStringLiteral("named pipe")) {
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+      QVERIFY(QDir(folder_->Path()).mkdir(QStringLiteral("picture.png")));
+    }
+    // A loader blocked on the pipe would never return: it is released after a
+    // while, and the test fails on the message then.
+    PipeReleaser releaser(path);
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().ckTexture->setChecked(false);
+    W().edDefaultTexture->setText(path);
+    QVERIFY(!guitest::Apply(W()));
+    QCOMPARE(errors_->Messages, QStringList{message.arg(path)});
+    QVERIFY(W().btApply->isEnabled());
+    QVERIFY(!W().Building);
   }
 
   void depthTooLargeForMemoryIsReported() {

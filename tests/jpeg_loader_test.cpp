@@ -1,10 +1,16 @@
 #include "landscape/jpeg_loader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -90,10 +96,58 @@ TEST(JpegLoader, MissingFileFailsWithCannotOpen) {
   EXPECT_EQ(LoadError(""), "Cannot open file ");
 }
 
-TEST(JpegLoader, FolderFailsWithCannotRead) {
-  const std::string path = std::string(ORVANTA_TEST_DATA_DIR) + "/jpeg";
-  EXPECT_EQ(LoadError(path), "Cannot read file " + path);
+// Files named like an image that must be refused before anything is read.
+struct RefusedFile {
+  const char* label;
+  // Makes the file at path.
+  void (*make)(const std::string& path);
+  std::string reason;  // the message after "Cannot read file <path>: "
+};
+
+void MakeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }
+void MakeNamedPipe(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+void LinkToZeroDevice(const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }
+// One byte more than the loader reads; sparse, so it costs no disk space.
+void MakeOversizedFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(landscape::kMaxJpegFileBytes + 1)), 0);
+  ::close(fd);
 }
+
+class JpegLoaderRefusal : public testing::TestWithParam<RefusedFile> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvanta_refusal_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+TEST_P(JpegLoaderRefusal, RefusesBeforeReadingAndNamesTheReason) {
+  const std::string path = folder_ + "/Sea.jpg";
+  GetParam().make(path);
+  // A loader that blocked on the file would never return: it is given a few
+  // seconds, then released by a writer (for a pipe) and failed.
+  auto load = std::async(std::launch::async, [&] { return LoadError(path); });
+  if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    ADD_FAILURE() << "loading " << GetParam().label << " did not return";
+  }
+  EXPECT_EQ(load.get(), "Cannot read file " + path + ": " + GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotAPicture, JpegLoaderRefusal,
+    testing::Values(RefusedFile{"folder", &MakeFolder, "it is a folder, not a file"},
+                    RefusedFile{"named_pipe", &MakeNamedPipe, "it is a named pipe, not a regular file"},
+                    RefusedFile{"link_to_dev_zero", &LinkToZeroDevice, "it is a device, not a regular file"},
+                    RefusedFile{"oversized_file", &MakeOversizedFile,
+                                "its 1610612737 bytes are more than a picture of at most 16384 x 16384 pixels needs"}),
+    [](const testing::TestParamInfo<RefusedFile>& info) { return std::string(info.param.label); });
 
 struct BrokenFile {
   const char* name;

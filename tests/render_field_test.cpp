@@ -6,9 +6,9 @@
 #include <set>
 #include <tuple>
 
+#include "platform/gl/frame_plan.h"
+#include "platform/gl/grid_meshes.h"
 #include "platform/gl/ground_height.h"
-#include "platform/gl/lod_levels.h"
-#include "platform/gl/node_selection.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/gl/view_setup.h"
 #include "platform/material_library.h"
@@ -36,24 +36,10 @@ std::vector<platform::gl::Piece> PiecesAround(const TerrainField& field, double 
   camera.Position = {static_cast<float>(-u), 20, static_cast<float>(v)};
   camera.Direction = {0, 0, 1};  // towards growing v
   camera.DepthOfView = static_cast<float>(depthOfView);
-  const platform::gl::ViewSetup view = platform::gl::MakeViewSetup(camera, 659, 368);
-  platform::gl::LodInputs lodIn;
-  lodIn.pixelsPerRadian = view.pixelsPerRadian;
-  lodIn.levels = field.Levels();
-  lodIn.nodeGrid = field.NodeGrid();
-  lodIn.visibleRadius = view.visibleRadius;
-  lodIn.qualityDistance = 50;
-  lodIn.verticalScale = 1.0 / 128;
-  const std::vector<platform::gl::LodLevel> lod = platform::gl::ComputeLodLevels(lodIn);
-  platform::gl::SelectionInput in;
-  in.field = &field;
-  in.eye = view.eye;
-  in.frustum = platform::gl::FrustumPlanes(view.projection * view.view);
-  in.lod = &lod;
-  in.visibleRadius = view.visibleRadius;
-  std::vector<platform::gl::Piece> pieces;
-  platform::gl::SelectPieces(in, pieces);
-  return pieces;
+  platform::gl::FramePlan plan;
+  platform::gl::PlanFrame(field, platform::gl::MakeViewSetup(camera, 659, 368), platform::gl::TerrainFrame{},
+                          {.qualityDistance = 50}, plan);
+  return plan.pieces;
 }
 
 struct Fixture : ::testing::Test {
@@ -221,6 +207,28 @@ TEST(GroundHeight, FollowsTheLandscapesInterpolatedHeight) {
                                     v * cube.z * built->Renderer.Scale.y};
     const float ground = platform::gl::InterpolatedGroundHeight(field, &built->Renderer, cube, scene);
     EXPECT_NEAR(ground, l.InterpolatedHeight(u, v) * perUnit, 0.5f * perUnit + 1e-3f) << u << "," << v;
+  }
+}
+
+// The camera follows the ground the view shows: the height under it is
+// interpolated over the very triangles the grid meshes draw.
+TEST_F(Fixture, GroundHeightIsInterpolatedOverTheDrawnTriangles) {
+  source.height = [](int u, int v) { return RoughHeight(u, v, 128); };
+  renderer.TilesPerTexture = 8;
+  renderer.SetHeightDataSource(&source);
+  field.Update(renderer);
+  const platform::gl::GridMeshData meshes = platform::gl::MakeGridMeshes(field.NodeGrid());
+  const long long u0 = 37, v0 = -21;  // any corner
+  ASSERT_EQ(meshes.indices.size() % 3, 0u);
+  for (std::size_t t = 0; t < meshes.indices.size(); t += 3) {
+    double cu = 0, cv = 0, ch = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::size_t vertex = meshes.indices[t + k];
+      const long long u = u0 + static_cast<long long>(meshes.points[2 * vertex]);
+      const long long v = v0 + static_cast<long long>(meshes.points[2 * vertex + 1]);
+      cu += u / 3.0, cv += v / 3.0, ch += field.Height(u, v) / 3.0;
+    }
+    ASSERT_NEAR(field.GroundHeight(cu, cv), ch, 1e-3) << "triangle " << t / 3;
   }
 }
 

@@ -7,13 +7,13 @@
 #include <set>
 #include <tuple>
 
+#include "platform/gl/frame_plan.h"
 #include "platform/gl/lod_levels.h"
-#include "platform/gl/node_selection.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/gl/terrain_frame.h"
-#include "platform/gl/vertex_placement.h"
 #include "platform/gl/view_setup.h"
 #include "render_sources.h"
+#include "vertex_placement.h"
 
 namespace render_test {
 namespace {
@@ -101,11 +101,7 @@ struct CrackFixture : ::testing::Test {
   FormulaSource source;
   platform::TGLTerrainRenderer renderer;
   TerrainField field;
-  TerrainFrame frame = MakeTerrainFrame({4, 4, 4}, {1, 1, 1});
-  ViewSetup view;
-  std::vector<LodLevel> levels;
-  std::vector<Piece> pieces;
-  long long shiftU = 0, shiftV = 0;
+  FramePlan plan;
 
   void LookFrom(float x, float y, float z, float turn, float pitch, float depthOfView) {
     renderer.SetTileSize(16);
@@ -118,29 +114,8 @@ struct CrackFixture : ::testing::Test {
     camera.DepthOfView = depthOfView;
     camera.Turn(turn);
     camera.Pitch(pitch);
-    view = MakeViewSetup(camera, 659, 368);
-    LodInputs in;
-    in.pixelsPerRadian = view.pixelsPerRadian;
-    in.horizontalStep = frame.HorizontalStep();
-    in.verticalScale = frame.axis.y;
-    in.nodeGrid = field.NodeGrid();
-    in.levels = field.Levels();
-    for (int l = 0; l < field.Levels(); ++l) in.levelSpan.push_back(field.LevelSpan(l));
-    in.qualityDistance = depthOfView / 4;
-    in.visibleRadius = view.visibleRadius;
-    levels = ComputeLodLevels(in);
-    SelectionInput sel;
-    sel.field = &field;
-    sel.frame = frame;
-    sel.eye = view.eye;
-    sel.frustum = FrustumPlanes(view.projection * view.view);
-    sel.lod = &levels;
-    sel.visibleRadius = view.visibleRadius;
-    SelectPieces(sel, pieces);
-    long long minU = pieces.front().nodeU, minV = pieces.front().nodeV;
-    for (const Piece& p : pieces) minU = std::min(minU, p.nodeU), minV = std::min(minV, p.nodeV);
-    shiftU = (minU >= 0 ? minU / 128 : (minU - 127) / 128) * 128;
-    shiftV = (minV >= 0 ? minV / 128 : (minV - 127) / 128) * 128;
+    const DetailSettings detail{depthOfView / 4, 20, true};
+    PlanFrame(field, MakeViewSetup(camera, 659, 368), MakeTerrainFrame({4, 4, 4}, {1, 1, 1}), detail, plan);
   }
 
   // Every point of a piece's border (its grid points there, after morphing),
@@ -152,12 +127,11 @@ struct CrackFixture : ::testing::Test {
   };
   std::map<Key, std::vector<Border>> Borders() const {
     std::map<Key, std::vector<Border>> out;
-    for (const Piece& p : pieces) {
+    for (const Piece& p : plan.pieces) {
       const long long step = 1LL << p.level;
       long long u0, v0;
       PieceGridPoint(p, 0, 0, u0, v0);
       const long long side = p.quads * step;
-      const LodLevel& level = levels[static_cast<std::size_t>(p.level)];
       for (int edge = 0; edge < 4; ++edge) {
         Border b;
         const bool alongU = edge < 2;
@@ -167,7 +141,7 @@ struct CrackFixture : ::testing::Test {
         for (int i = 0; i <= p.quads; ++i) {
           const int a = alongU ? i : (edge == 3 ? p.quads : 0);
           const int c = alongU ? (edge == 1 ? p.quads : 0) : i;
-          const PlacedVertex pv = PlaceVertex(p, a, c, level, field, frame, view.eye, shiftU, shiftV);
+          const PlacedVertex pv = PlaceVertex(plan, p, a, c, field);
           b.points.insert({pv.u, pv.v, pv.h});
         }
         out[{alongU ? 0 : 1, line}].push_back(std::move(b));
@@ -190,7 +164,7 @@ struct CrackFixture : ::testing::Test {
             std::set<std::tuple<float, float, float>> out;
             for (const auto& pt : points) {
               const float along = std::get<0>(key) == 0 ? std::get<0>(pt) : std::get<1>(pt);
-              const long long shift = std::get<0>(key) == 0 ? shiftU : shiftV;
+              const long long shift = std::get<0>(key) == 0 ? plan.shiftU : plan.shiftV;
               if (along >= static_cast<float>(lo - shift) && along <= static_cast<float>(hi - shift)) out.insert(pt);
             }
             return out;
@@ -204,7 +178,7 @@ struct CrackFixture : ::testing::Test {
 
   std::set<int> LevelsDrawn() const {
     std::set<int> out;
-    for (const Piece& p : pieces) out.insert(p.level);
+    for (const Piece& p : plan.pieces) out.insert(p.level);
     return out;
   }
 };

@@ -14,7 +14,7 @@
 #include "app/core/parameter_copy.h"
 #include "landscape/random_generator.h"
 #include "shading_fixture.h"
-#include "tools/texture_export.h"
+#include "export/texture_png.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(TextureExport, WritesEveryTileTexelAtItsGlobalPosition) {
   s.land.ResetLightMap();
   s.land.CreateTextures();
   const std::string path = TempPath("export.png");
-  tools::WriteTexturePng(path, s.land, s.library);
+  exporting::WriteTexturePng(path, s.land, s.library);
   png_uint_32 width = 0, height = 0;
   const std::vector<std::uint8_t> pixels = ReadPngRgb(path, width, height);
   std::remove(path.c_str());
@@ -175,7 +175,7 @@ TEST(TextureExport, WritesEveryTileTexelAtItsGlobalPosition) {
 
 TEST(TextureExport, RefusesALibraryWithoutTheLandscapesTextures) {
   ShadedLandscape s(16, false, 8);
-  EXPECT_THROW(tools::WriteTexturePng(TempPath("none.png"), s.land, s.library), std::runtime_error);
+  EXPECT_THROW(exporting::WriteTexturePng(TempPath("none.png"), s.land, s.library), std::runtime_error);
 }
 
 int RunGen(const std::string& arguments) {

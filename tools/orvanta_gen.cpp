@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <map>
 #include <new>
 #include <optional>
@@ -14,10 +12,11 @@
 #include <vector>
 
 #include "app/core/landscape_build.h"
+#include "export/raw_heights.h"
+#include "export/texture_png.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "tools/gen_options.h"
-#include "tools/texture_export.h"
 
 namespace {
 
@@ -34,22 +33,6 @@ void ShowProgressOnTerminal() {
   lastProgress = gProgressLandscape->TaskProgress;
   std::fprintf(stderr, "\r\033[K%s %d%%", lastTask.c_str(), lastProgress);
   std::fflush(stderr);
-}
-
-bool WriteHeights(const std::string& path, const landscape::tGLCustomRandomHDS& l) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return false;
-  const int side = l.HeightMap.Side();
-  std::vector<unsigned char> row(static_cast<std::size_t>(side) * 4);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &l.HeightMap[x][y], 4);
-      for (int b = 0; b < 4; ++b) row[static_cast<std::size_t>(x) * 4 + b] = static_cast<unsigned char>(bits >> (8 * b));
-    }
-    out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
-  }
-  return static_cast<bool>(out);
 }
 
 std::string JsonNumber(double v) {
@@ -92,16 +75,13 @@ int main(int argc, char** argv) {
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
 
-    if (!options.HeightsFile.empty() && !WriteHeights(options.HeightsFile, l)) {
-      std::fprintf(stderr, "orvanta-gen: cannot write %s\n", options.HeightsFile.c_str());
-      return 1;
-    }
+    if (!options.HeightsFile.empty()) exporting::WriteRawHeights(options.HeightsFile, l.HeightMap);
     if (!options.TextureFile.empty()) {
       if (!l.LandCover) {
         std::fprintf(stderr, "orvanta-gen: land cover is off, so there is no texture to write to %s\n",
                      options.TextureFile.c_str());
       } else {
-        tools::WriteTexturePng(options.TextureFile, l, built.Library);
+        exporting::WriteTexturePng(options.TextureFile, l, built.Library);
       }
     }
     if (options.Summary) {

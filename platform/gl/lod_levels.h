@@ -9,9 +9,10 @@
 // The ranges follow a screen-space error bound: the next coarser grid step is
 // taken only where it projects to at most the pixel tolerance, which is
 // 0.75 x CLODPrecision pixels within QualityDistance and twice that beyond it
-// (15 and 30 pixels at the designed 20; a cell that wide lies nearly flat in a
-// level view, and this keeps the default view near 20 000 triangles), so
-// the ground is finer nearer than QualityDistance and coarser beyond. (A bound
+// (15 and 30 pixels at the renderer's default of 20, which the window keeps; a
+// cell that wide lies nearly flat in a level view, and this keeps the default
+// view near 20 000 triangles), so the ground is finer nearer than
+// QualityDistance and coarser beyond. (A bound
 // on the measured height error was tried: a few cliffs per map, from the sea
 // floor's levelling and erosion, make its maximum useless.) Each range
 // is also at least twice the previous one and far enough beyond it that the

@@ -1,5 +1,5 @@
 #pragma once
-// Chooses what the terrain drawer draws in one frame (CDLOD).
+// The frame plan's node selection (CDLOD): the pieces of ground one frame draws.
 //
 // The ground is covered by a quadtree of nodes in world space: a node of level L
 // is NodeGrid x NodeGrid quads with a grid step of 2^L, and its four children

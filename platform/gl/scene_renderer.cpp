@@ -30,6 +30,7 @@ void SceneRenderer::Clear(const TColorVector& background) {
 
 TerrainDrawStats SceneRenderer::Render(const SceneState& scene, TerrainField& field, int width, int height) {
   error_.clear();
+  plan_.Clear();
   try {
     gl_->glViewport(0, 0, width, height);
     Clear(scene.background);
@@ -38,13 +39,16 @@ TerrainDrawStats SceneRenderer::Render(const SceneState& scene, TerrainField& fi
     error_ = field.Error();
     const ViewSetup view = MakeViewSetup(*scene.camera, width, height);
     const TerrainFrame frame = MakeTerrainFrame(scene.cubeScale, scene.terrain->Scale);
-    return drawer_->Draw(field, *scene.terrain, view, frame, *scene.fog, scene.lod);
+    const DetailSettings detail{scene.terrain->QualityDistance, scene.terrain->CLODPrecision, scene.lod};
+    PlanFrame(field, view, frame, detail, plan_);
+    return drawer_->Draw(field, plan_, *scene.terrain, *scene.fog);
   } catch (const std::exception& e) {
     error_ = e.what();
   } catch (...) {
     error_ = "Unknown failure while drawing the scene";
   }
   // Whatever was half drawn gives way to the sky.
+  plan_.Clear();
   try {
     Clear(scene.background);
   } catch (...) {

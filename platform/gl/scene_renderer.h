@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gl/frame_plan.h"
 #include "platform/gl/scene_state.h"
 #include "platform/gl/terrain_drawer.h"
 #include "platform/gl/terrain_field.h"
@@ -23,18 +24,21 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   // Draws one frame of width x height pixels, reading the ground through field
-  // (brought up to date with the scene's terrain renderer first). Never throws:
+  // (brought up to date with the scene's terrain renderer first): plans it,
+  // then has the drawer draw the plan. Never throws:
   // a failure (a tile that cannot be prepared, a ground beyond the graphics
   // limits) leaves the background on show and is kept in LastError().
   TerrainDrawStats Render(const SceneState& scene, TerrainField& field, int width, int height);
   // The last failure, or the field's complaint about tiles it left out; empty when all went well.
   const std::string& LastError() const { return error_; }
-  const TerrainDrawer& Drawer() const { return *drawer_; }
+  // What the last frame planned to draw (no pieces when it drew no ground).
+  const FramePlan& LastPlan() const { return plan_; }
 
  private:
   void Clear(const TColorVector& background);
   QOpenGLFunctions_3_3_Core* gl_ = nullptr;
   std::unique_ptr<TerrainDrawer> drawer_;
+  FramePlan plan_;  // reused from frame to frame
   std::string error_;
 };
 

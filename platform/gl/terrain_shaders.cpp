@@ -50,7 +50,7 @@ in vec2 vTexCoord;
 in float vEyeDistance;
 
 uniform sampler2D uTexture;
-uniform int uTextureMode;                  // 0 none, 1 modulate, 2 replace
+uniform int uTextureMode;                  // ShaderTextureMode: 0 none, 1 modulate, 2 replace
 uniform vec4 uColor;                       // the material's emission
 uniform int uFogOn;
 uniform vec3 uFogColor;

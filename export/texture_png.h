@@ -5,12 +5,14 @@
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 
-namespace tools {
+namespace exporting {
 
 // One 8-bit RGB PNG of (n x T) x (n x T) pixels: pixel (column gx, row gy) is
 // texel (gx, gy) of the landscape's tile textures after the edge pass. Fails
-// with std::runtime_error when the file cannot be written.
+// with std::runtime_error when the library does not hold the landscape's
+// tile textures, and with WriteError when the file cannot be written, leaving
+// no file then.
 void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& landscape,
                      platform::TGLMaterialLibrary& library);
 
-}  // namespace tools
+}  // namespace exporting

@@ -1,0 +1,66 @@
+#pragma once
+// Writes an output file whole or not at all. The bytes go to a temporary file
+// beside the target, which is renamed over the target only once everything is
+// written and on the disk: a full disk, a failing library or an exception on
+// the way leaves the target as it was and no temporary behind, and the failure
+// says which file and why ("cannot write h.raw: No space left on device").
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace exporting {
+
+// A failed write; what() is "cannot write <name>: <reason>".
+class WriteError : public std::runtime_error {
+ public:
+  WriteError(const std::string& name, const std::string& reason);
+};
+
+class AtomicFile {
+ public:
+  // Starts writing path: a temporary file in the same folder, with the
+  // permissions of the file it replaces (or the usual ones for a new file).
+  // An existing target that is a device or a named pipe (/dev/stdout) cannot
+  // be replaced: it is written directly. Throws WriteError when the target is
+  // a folder or the temporary cannot be made (a missing or read-only folder).
+  explicit AtomicFile(std::string path);
+  // Removes the temporary unless Commit succeeded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // The path as given; error messages name it.
+  const std::string& Path() const { return path_; }
+
+  // Appends size bytes. After a failure returns false, keeps the system's
+  // reason (Failure) and ignores later appends. Never throws, so that C
+  // libraries may call it from their write callbacks.
+  bool Append(const void* data, std::size_t size) noexcept;
+  // Records reason as the failure, unless one was recorded before: for a
+  // library that reports its own errors, such as libpng's messages.
+  void SetFailure(const std::string& reason) noexcept;
+  bool Failed() const { return !failure_.empty(); }
+  const std::string& Failure() const { return failure_; }
+
+  // Flushes, syncs the file to the disk and renames it over the target.
+  // Throws WriteError with the first failure (an earlier Append's, or the
+  // flush's, sync's or rename's), after removing the temporary.
+  void Commit();
+
+ private:
+  void Discard() noexcept;
+
+  std::string path_;
+  std::string target_;     // path_ with symbolic links resolved: the file replaced
+  std::string temporary_;  // empty when writing straight into a device or pipe
+  std::FILE* stream_ = nullptr;
+  std::string failure_;
+  bool committed_ = false;
+};
+
+// Writes size bytes from data as the whole of path, atomically as above.
+// Throws WriteError on failure.
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+}  // namespace exporting

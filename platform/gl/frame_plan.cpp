@@ -1,0 +1,110 @@
+#include "platform/gl/frame_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/gl/int_math.h"
+
+namespace platform::gl {
+namespace {
+
+void ComputeLevels(const TerrainField& field, const ViewSetup& view, const TerrainFrame& frame,
+                   const DetailSettings& detail, FramePlan& plan) {
+  LodInputs& in = plan.lodInputs;
+  in.pixelsPerRadian = view.pixelsPerRadian;
+  in.horizontalStep = frame.HorizontalStep();
+  in.verticalScale = std::abs(frame.axis.y);
+  in.nodeGrid = field.NodeGrid();
+  in.levels = field.Levels();
+  in.levelSpan.resize(static_cast<std::size_t>(field.Levels()));
+  for (int l = 0; l < field.Levels(); ++l) in.levelSpan[static_cast<std::size_t>(l)] = field.LevelSpan(l);
+  in.qualityDistance = detail.qualityDistance;
+  in.clodPrecision = detail.clodPrecision;
+  in.visibleRadius = view.visibleRadius;
+  ComputeLodLevels(in, plan.levels);
+  if (!detail.lod) {
+    // Full detail everywhere: level 0 reaches as far as anything is seen.
+    for (LodLevel& l : plan.levels) {
+      l.range = std::max(l.range, view.visibleRadius);
+      l.morphStart = l.morphEnd = std::numeric_limits<double>::infinity();
+    }
+  }
+}
+
+// The corner of the period at or before every drawn node (see the header).
+void ShiftToThePeriod(const TerrainField& field, FramePlan& plan) {
+  plan.shiftU = plan.shiftV = 0;
+  if (!field.Cyclic()) return;
+  long long minU = plan.pieces.front().nodeU, minV = plan.pieces.front().nodeV;
+  for (const Piece& p : plan.pieces) {
+    minU = std::min(minU, p.nodeU);
+    minV = std::min(minV, p.nodeV);
+  }
+  plan.shiftU = FloorDiv(minU, field.SpanU()) * field.SpanU();
+  plan.shiftV = FloorDiv(minV, field.SpanV()) * field.SpanV();
+}
+
+void GroupByTile(const TerrainField& field, FramePlan& plan) {
+  const int tilesU = field.TilesU();
+  auto tileOf = [tilesU](const Piece& p) { return static_cast<std::size_t>(p.tileJ) * tilesU + p.tileI; };
+  plan.tileNearest.assign(static_cast<std::size_t>(tilesU) * field.TilesV(), std::numeric_limits<double>::infinity());
+  for (const Piece& p : plan.pieces) {
+    double& d = plan.tileNearest[tileOf(p)];
+    d = std::min(d, p.distance);
+  }
+  std::sort(plan.pieces.begin(), plan.pieces.end(), [&](const Piece& a, const Piece& b) {
+    const std::size_t ta = tileOf(a), tb = tileOf(b);
+    const double na = plan.tileNearest[ta], nb = plan.tileNearest[tb];
+    if (na != nb) return na < nb;
+    if (ta != tb) return ta < tb;
+    return a.distance < b.distance;
+  });
+  for (int i = 0; i < static_cast<int>(plan.pieces.size()); ++i) {
+    const Piece& p = plan.pieces[static_cast<std::size_t>(i)];
+    if (plan.groups.empty() || plan.groups.back().tileI != p.tileI || plan.groups.back().tileJ != p.tileJ)
+      plan.groups.push_back({p.tileI, p.tileJ, i, 0});
+    ++plan.groups.back().count;
+  }
+}
+
+}  // namespace
+
+void FramePlan::Clear() {
+  levels.clear();
+  pieces.clear();
+  groups.clear();
+  tileNearest.clear();
+  shiftU = shiftV = 0;
+  frame = TerrainFrame{};
+  modelToClip = Mat4{};
+  eye = Vec3{};
+  nodesVisited = 0;
+}
+
+void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFrame& frame,
+               const DetailSettings& detail, FramePlan& plan) {
+  plan.Clear();
+  plan.frame = frame;
+  if (field.Empty()) return;
+  ComputeLevels(field, view, frame, detail, plan);
+
+  SelectionInput selection;
+  selection.field = &field;
+  selection.frame = frame;
+  selection.eye = view.eye;
+  const Mat4 viewToClip = view.projection * view.view;
+  selection.frustum = FrustumPlanes(viewToClip);
+  selection.lod = &plan.levels;
+  selection.visibleRadius = view.visibleRadius;
+  plan.nodesVisited = SelectPieces(selection, plan.pieces).nodesVisited;
+  if (plan.pieces.empty()) return;
+
+  ShiftToThePeriod(field, plan);
+  const Vec3 shift = frame.SceneOf(static_cast<double>(plan.shiftU), static_cast<double>(plan.shiftV), 0);
+  plan.modelToClip = viewToClip * ScaleTranslate(frame.axis, shift);
+  plan.eye = view.eye - shift;
+  GroupByTile(field, plan);
+}
+
+}  // namespace platform::gl

@@ -1,0 +1,60 @@
+// The memory a whole build needs, checked before anything is allocated.
+#include "landscape/memory_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The available amount every case is checked against: a 16 GB desktop.
+constexpr std::uint64_t kAvailable = 16'000'000'000;
+
+struct BuildCase {
+  int depth;
+  int textureScale;  // the landscape's TextureScale: 4 is the panel's default position 2, 16 position 4
+  bool view;         // built in the window, whose view shows it afterwards
+  std::string refusal;  // "" when the build fits
+};
+
+class BuildMemory : public testing::TestWithParam<BuildCase> {};
+
+TEST_P(BuildMemory, RefusesABuildThatExceedsTheAvailableMemory) {
+  const BuildCase& c = GetParam();
+  landscape::BuildMemoryShape shape;
+  shape.Depth = c.depth;
+  shape.TextureScale = c.textureScale;
+  shape.View = c.view;
+  std::string message;
+  try {
+    landscape::EnsureBuildFits(shape, kAvailable);
+  } catch (const landscape::NotEnoughMemoryError& e) {
+    message = e.what();
+  }
+  if (c.refusal.empty()) {
+    EXPECT_EQ(message, "");
+  } else {
+    EXPECT_EQ(message, "Not enough memory for a landscape of depth " + std::to_string(c.depth) + ": about " +
+                           c.refusal + " GB needed, 16.0 GB available");
+  }
+}
+
+// Depth 12 at the default scale needs about 2.2 GB (orvanta-gen's peak is
+// 2.2 GB); at scale position 4 it wants a 17 GB light map besides 13 GB of
+// tile textures.
+INSTANTIATE_TEST_SUITE_P(
+    Depths12To25, BuildMemory,
+    testing::Values(BuildCase{12, 4, false, ""}, BuildCase{12, 4, true, ""}, BuildCase{12, 16, false, "30.5"},
+                    BuildCase{13, 4, false, ""}, BuildCase{13, 4, true, ""}, BuildCase{14, 4, false, "35.5"},
+                    BuildCase{14, 4, true, "38.8"}, BuildCase{15, 4, false, "142"}, BuildCase{16, 4, false, "567"},
+                    BuildCase{17, 4, false, "2268"}, BuildCase{18, 4, false, "9072"}, BuildCase{19, 4, false, "36285"},
+                    BuildCase{20, 4, false, "145136"}, BuildCase{21, 4, false, "580543"},
+                    BuildCase{22, 4, false, "2322170"}, BuildCase{23, 4, false, "9288676"},
+                    BuildCase{24, 4, false, "37154700"}, BuildCase{25, 4, false, "148618794"},
+                    BuildCase{25, 4, true, "162504888"}, BuildCase{25, 16, false, "2040130702"}),
+    [](const testing::TestParamInfo<BuildCase>& info) {
+      return "depth" + std::to_string(info.param.depth) + "_scale" + std::to_string(info.param.textureScale) +
+             (info.param.view ? "_view" : "");
+    });
+
+}  // namespace
