@@ -131,8 +131,10 @@ void TdlgKestrin::BuildParameterPanel() {
   {
     QGroupBox* g = NewGroup(page, "Fractal parameters");
     QGridLayout* grid = GridOf(g);
-    seDepth = NewSpinEdit(g, app::PanelControlNamed("seDepth"), "Resolution of the height-field (parameter of the fractal algorithm)");
-    seSeed = NewSpinEdit(g, app::PanelControlNamed("seSeed"), "Seed of the random generator. Each seed produces a different landscape");
+    seDepth = NewSpinEdit(g, app::PanelControlNamed("seDepth"),
+                          "Resolution of the height-field (parameter of the fractal algorithm)");
+    seSeed = NewSpinEdit(g, app::PanelControlNamed("seSeed"),
+                         "Seed of the random generator. Each seed produces a different landscape");
     tbRoughness = NewTrackBar(g, app::PanelControlNamed("tbRoughness"));
     tbAmplitude = NewTrackBar(g, app::PanelControlNamed("tbAmplitude"));
     grid->addWidget(NewLabel(g, "&Depth:", seDepth), 0, 0);
@@ -148,7 +150,8 @@ void TdlgKestrin::BuildParameterPanel() {
   {
     QGroupBox* g = NewGroup(page, "Sea parameters");
     QGridLayout* grid = GridOf(g);
-    ckSea = NewCheckBox(g, app::PanelControlNamed("ckSea"), "Sea sur&face", "Every vertices below sea level are levelled up");
+    ckSea = NewCheckBox(g, app::PanelControlNamed("ckSea"), "Sea sur&face",
+                        "Every vertices below sea level are levelled up");
     tbSeaLevel = NewTrackBar(g, app::PanelControlNamed("tbSeaLevel"));
     tbTransparency = NewTrackBar(g, app::PanelControlNamed("tbTransparency"));
     grid->addWidget(ckSea, 0, 0, 1, 2, Qt::AlignLeft);

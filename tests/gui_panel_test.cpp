@@ -112,7 +112,8 @@ class PanelTest : public QObject {
         QCOMPARE(r->ItemIndex(), c.Default);
         for (int i = 0; i < r->Count(); ++i) {
           const std::string_view item = app::kLandCoverQualityNames[static_cast<std::size_t>(i)];
-          QCOMPARE(r->Items()->button(i)->text(), QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+          QCOMPARE(r->Items()->button(i)->text(),
+                   QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
         }
         break;
       }
