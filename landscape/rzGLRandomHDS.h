@@ -161,6 +161,10 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   float InnerExtentX() const;
   float InnerExtentY() const;
 
+  // Texture tiles along each side: MapSize div the linked renderer's TileSize.
+  // Fails with "No TerrainRenderer defined".
+  int TilesPerSide() const;
+
   // Handler installed as the renderer's OnGetTerrainBounds for a bounded ground.
   void GetTerrainBounds(float& l, float& t, float& r, float& b) const;
 

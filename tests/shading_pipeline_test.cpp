@@ -145,7 +145,7 @@ std::string TempPath(const std::string& name) {
 }
 
 TEST(TextureExport, WritesEveryTileTexelAtItsGlobalPosition) {
-  // Twelve tiles per side, so some material names were made unique.
+  // Twelve tiles per side, whose names separate column and row.
   ShadedLandscape s(96, false, 8);
   s.land.SetLandCoverCallback({[](void*, landscape::tGLBaseRandomHDS*, int x, int y, double, platform::TVector4f) {
                                  return platform::TColorVector{static_cast<float>((x & 0xFF) / 255.0L),
