@@ -13,6 +13,10 @@
 
 namespace landscape {
 
+// Rows (of map points) per core below which a step stays on one core: sharing
+// fewer costs more than it saves.
+inline constexpr int kMinimumRowsPerCore = 64;
+
 // True when the machine has a second core to share work with.
 inline bool SecondCoreAvailable() {
   static const bool available = std::thread::hardware_concurrency() >= 2;

@@ -1,6 +1,6 @@
 // Smoothing of the light map, column after column, in place.
 //
-// Each texel's sum is defined at extended precision and rounded to a single
+// Each texel's sum is formed at extended precision and rounded to a single
 // after every term. Terms of weight 1 and 2 add two singles, which single
 // arithmetic rounds exactly the same way. A diagonal term adds a product of
 // two singles; its exact sum rounded to a double differs from the extended

@@ -168,7 +168,8 @@ class TileCount {
 class WakeOnStop {
  public:
   template <typename... Counts>
-  WakeOnStop(const std::stop_token& stop, Counts&... counts) : callback_(stop, [&counts...] { (counts.Release(), ...); }) {}
+  WakeOnStop(const std::stop_token& stop, Counts&... counts)
+      : callback_(stop, [&counts...] { (counts.Release(), ...); }) {}
 
  private:
   std::stop_callback<std::function<void()>> callback_;
