@@ -152,7 +152,21 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   if (Stepped) RunStep("MakeSteps", &tGLCustomRandomHDS::MakeSteps);
   if (Sea) RunStep("LevelSea", &tGLCustomRandomHDS::LevelSea);
   if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);
-  if (LandCover) {
+  ShadeMaps(LandCover || KeepShadingMaps);
+  if (LandCover) RunStep("CreateTextures", &tGLCustomRandomHDS::CreateTextures);
+  if (OnPipelineStep) OnPipelineStep(nullptr);
+  if (!KeepShadingMaps) {
+    NormalMap.Release();
+    LightMap.Release();
+  }
+  TaskName = " Updating terrain renderer";
+  TaskProgress = 0;
+  YieldToUserInterface();
+  MarkDirty(-2147483646, -2147483646, 2147483646, 2147483646);
+}
+
+void tGLCustomRandomHDS::ShadeMaps(bool withNormals) {
+  if (withNormals) {
     // A second run on the same landscape finds the normal map released by the first.
     NormalMap.Resize(MapSize + 1);
     RunStep("ComputeNormals", &tGLCustomRandomHDS::ComputeNormals);
@@ -162,14 +176,8 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   } else {
     RunStep("ResetLightMap", &tGLCustomRandomHDS::ResetLightMap);
   }
-  if (LandCover) RunStep("CreateTextures", &tGLCustomRandomHDS::CreateTextures);
-  if (OnPipelineStep) OnPipelineStep(nullptr);
-  NormalMap.Release();
-  LightMap.Release();
-  TaskName = " Updating terrain renderer";
-  TaskProgress = 0;
-  YieldToUserInterface();
-  MarkDirty(-2147483646, -2147483646, 2147483646, 2147483646);
 }
+
+void tGLCustomRandomHDS::RecomputeShadingMaps() { ShadeMaps(true); }
 
 }  // namespace landscape

@@ -140,17 +140,23 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // when the pipeline ends; lets a tool time the steps. Empty by default.
   std::function<void(const char* step)> OnPipelineStep;
 
+  // Keep NormalMap and LightMap after the build instead of releasing them, for
+  // an export that writes them; the build then computes the normals also with
+  // LandCover off. Off by default: after a build only the heights are needed.
+  bool KeepShadingMaps = false;
+
   void SetTerrainRenderer(TGLTerrainRenderer* renderer) override;
   void SetCyclic(bool value) override;
 
   // Runs the build pipeline once: ResetHeights (unless PrimerLandscape),
   // ComputeHeights, the shaping steps below whose switches are set, then
-  // ComputeNormals (with LandCover), ComputeLightMap (with Lighting and
-  // LandCover; ResetLightMap otherwise) and CreateTextures (with LandCover).
-  // Afterwards HeightMap and its bounds are final, NormalMap and LightMap are
-  // released, the tile textures are in the renderer's material library and
-  // every cached tile is marked dirty. A failing step ends the build and its
-  // failure is passed on; nothing is rolled back.
+  // ComputeNormals (with LandCover or KeepShadingMaps), ComputeLightMap (with
+  // Lighting and LandCover; ResetLightMap otherwise) and CreateTextures (with
+  // LandCover). Afterwards HeightMap and its bounds are final, NormalMap and
+  // LightMap are released (kept with KeepShadingMaps), the tile textures are
+  // in the renderer's material library and every cached tile is marked dirty.
+  // A failing step ends the build and its failure is passed on; nothing is
+  // rolled back.
   void GenerateLandscape();
   // Every point of HeightMap := UndefinedHeight.
   void ResetHeights();
@@ -177,6 +183,9 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // Texture tiles along each side: MapSize div the linked renderer's TileSize.
   // Fails with "No TerrainRenderer defined".
   int TilesPerSide() const;
+  // Texels along each side of all tile textures together: TilesPerSide() x
+  // the renderer's TileSize x TextureScale. Fails like TilesPerSide.
+  int TextureSide() const;
 
   // Handler installed as the renderer's OnGetTerrainBounds for a bounded ground.
   void GetTerrainBounds(float& l, float& t, float& r, float& b) const;
@@ -234,6 +243,11 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   void ComputeLightMap();
   // Sizes LightMap as ComputeLightMap does and sets every texel to 1.
   void ResetLightMap();
+  // The normal and light maps of a finished build, computed again from its
+  // final heights as the build computed them (bit for bit; the normals also
+  // with LandCover off), for a build that did not keep them. Runs the steps
+  // with their task names, progress and yields.
+  void RecomputeShadingMaps();
   // Textures: TilesPerSide() x TilesPerSide() bitmaps of TileSize x
   // TextureScale texels; each texel the land-cover colour (LandCoverCallback,
   // called in tile rows, tile columns, pixel rows, pixel columns order) times
@@ -255,6 +269,8 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // Empties the linked renderer's bounds handler if it still calls this landscape.
   void DropBoundsHandler();
   void RunStep(const char* name, void (tGLCustomRandomHDS::*step)());
+  // ComputeNormals (when withNormals), then the light map as the switches say.
+  void ShadeMaps(bool withNormals);
 };
 
 class tGLFractalHDS : public tGLCustomRandomHDS {

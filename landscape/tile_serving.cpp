@@ -107,6 +107,8 @@ void tGLCustomRandomHDS::PrepareTile(platform::THeightData& tile) {
 
 int tGLCustomRandomHDS::TilesPerSide() const { return MapSize / Renderer().TileSize(); }
 
+int tGLCustomRandomHDS::TextureSide() const { return TilesPerSide() * Renderer().TileSize() * TextureScale; }
+
 void tGLCustomRandomHDS::ReleaseTileTextures() {
   try {
     if (!terrainRenderer_ || !terrainRenderer_->MaterialLibrary) return;
