@@ -170,7 +170,7 @@ void TdlgKestrin::btApplyClick() {
       Landscape.reset();
       GLMaterialLibrary1.DeleteUnusedMaterials();
       Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
-      app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
+      app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, &CoverClasses,
                             [this] { return app::LoadPictureBitmap(edDefaultTexture->text()); });
     } catch (...) {
       // The new landscape stays, neither built nor attached to the view.

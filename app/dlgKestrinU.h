@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/async_timer.h"
+#include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
@@ -118,6 +119,8 @@ class TdlgKestrin : public QWidget {
   std::uint32_t LastTick = 0;
   bool ViewActive = false;
   std::unique_ptr<landscape::tGLFractalHDS> Landscape;
+  // The splat layer of each texel of Landscape, recorded by its build's scheme.
+  app::LandCoverClassMap CoverClasses;
   // A build is running; nothing may free or rebuild the landscape meanwhile.
   bool Building = false;
 

@@ -40,10 +40,10 @@ std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCus
 void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& l,
                      platform::TGLMaterialLibrary& library) {
   const int n = l.TilesPerSide();
-  const int side = l.TerrainRenderer()->TileSize() * l.TextureScale;
-  if (n < 1 || side < 1) throw std::runtime_error("the landscape has no tile textures to write to " + path);
+  const int width = l.TextureSide();
+  if (n < 1 || width < 1) throw std::runtime_error("the landscape has no tile textures to write to " + path);
+  const int side = width / n;
   const std::vector<const platform::TBitmap24*> tiles = FindTileTextures(l, library, n, side);
-  const int width = n * side;
 
   WritePngFile(path, {width, width, 8, PngColour::Rgb}, [&](int gy, std::uint8_t* row) {
     const int j = gy / side, y = gy % side;

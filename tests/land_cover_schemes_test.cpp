@@ -255,11 +255,12 @@ TEST(SchemeChoice, FollowsTheQualityWhenLandCoverIsOn) {
     app::PanelSettings settings;
     settings.Depth = 3;
     settings.Quality = c.quality;
-    int window = 0;
-    app::CopyParameters(settings, s.land, &window);
+    app::LandCoverClassMap classes;
+    app::CopyParameters(settings, s.land, &classes);
     if (c.expected) {
       EXPECT_EQ(s.land.LandCoverCallback.Code, c.expected);
-      EXPECT_EQ(s.land.LandCoverCallback.Object, &window);
+      // The classifying schemes record into the class map; "Slopes" classifies nothing.
+      EXPECT_EQ(s.land.LandCoverCallback.Object, c.expected == &app::SlopesLandCover ? nullptr : &classes);
     } else {
       EXPECT_EQ(s.land.LandCoverCallback.Object, &s.land);
     }

@@ -14,9 +14,10 @@ namespace {
 struct Built {
   platform::TGLTerrainRenderer renderer;
   landscape::tGLFractalHDS landscape;
+  app::LandCoverClassMap classes;
   explicit Built(const PanelSettings& s) {
     landscape.SetTerrainRenderer(&renderer);
-    CopyParameters(s, landscape, this);
+    CopyParameters(s, landscape, &classes);
   }
 };
 
@@ -57,7 +58,7 @@ TEST(ParameterCopy, TheDesignedDefaults) {
   EXPECT_EQ(app::Thresholds.GentleSlope, 5.0f);
   EXPECT_EQ(app::Thresholds.SteepSlope, 55.0f);
   EXPECT_EQ(l.LandCoverCallback.Code, &app::RealisticLandCover);
-  EXPECT_EQ(l.LandCoverCallback.Object, static_cast<const void*>(&b));
+  EXPECT_EQ(l.LandCoverCallback.Object, static_cast<const void*>(&b.classes));
   // Sun height 3: (-0.3, -0.9539392, -0.3) normalised.
   const double len = std::sqrt(0.09 + 0.91 + 0.09);
   EXPECT_NEAR(l.LightDirection.x, -0.3 / len, 1e-7);

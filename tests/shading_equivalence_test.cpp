@@ -47,8 +47,7 @@ void Build(ShadedLandscape& s, const Case& c) {
   settings.Cyclic = c.cyclic;
   settings.Roughness = c.roughness;
   settings.Quality = static_cast<int>(c.quality);
-  int window = 0;
-  app::CopyParameters(settings, s.land, &window);
+  app::CopyParameters(settings, s.land, nullptr);
   s.land.TextureScale = c.textureScale;
   s.land.Shadows = c.shadows;
   s.land.LightSmoothing = c.smoothing;

@@ -89,8 +89,7 @@ TEST(ShadingPipeline, PinsTheTextureBytesOfEachScheme) {
   };
   for (const PinnedBuild& b : builds) {
     ShadedLandscape s(8);
-    int window = 0;
-    app::CopyParameters(SmallBuild(b.quality, false), s.land, &window);
+    app::CopyParameters(SmallBuild(b.quality, false), s.land, nullptr);
     SetPatternImages();
     s.land.GenerateLandscape();
     app::ReleaseTextureImages();
@@ -108,8 +107,7 @@ TEST(ShadingPipeline, PinsTheTextureBytesOfEachScheme) {
 // shadows cross the seam.
 TEST(ShadingPipeline, PinsTheTexturesOfACyclicLandscape) {
   ShadedLandscape s(8, true);
-  int window = 0;
-  app::CopyParameters(SmallBuild(app::LandCoverQuality::Flashy, true), s.land, &window);
+  app::CopyParameters(SmallBuild(app::LandCoverQuality::Flashy, true), s.land, nullptr);
   s.land.SetLightDirection(shading_test::PanelLight(0.8));
   s.land.ResetHeights();
   s.land.ComputeHeights();

@@ -162,6 +162,30 @@ Classified Classify(tGLBaseRandomHDS* sender, double z, const TVector4f& normal)
   return {c, e};
 }
 
+// The splat layer of a class: both beaches are sand, steep snow is rock.
+constexpr SplatLayer LayerOf(CoverClass c) {
+  switch (c) {
+    case CoverClass::Sea: return SplatLayer::Sea;
+    case CoverClass::SteepBeach:
+    case CoverClass::FlatBeach: return SplatLayer::Sand;
+    case CoverClass::SteepSnow:
+    case CoverClass::SteepLand: return SplatLayer::Rock;
+    case CoverClass::Snow: return SplatLayer::Snow;
+    case CoverClass::GentleLand: return SplatLayer::Grass;
+    case CoverClass::OtherLand: break;
+  }
+  return SplatLayer::Moss;
+}
+
+// Classifies texel (x, y) and, when the scheme is bound to a class map,
+// records its layer there.
+Classified ClassifyAndRecord(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z,
+                             const TVector4f& normal) {
+  const Classified c = Classify(sender, z, normal);
+  if (classes) static_cast<LandCoverClassMap*>(classes)->Record(x, y, LayerOf(c.Class));
+  return c;
+}
+
 // The sea, lighter towards the shore: one height unit of depth fades the boost out.
 TColorVector ShadeSea(TColorVector c, double e) {
   if (e > -1) {
@@ -205,8 +229,8 @@ TColorVector SampleSnow(int x, int y) { return SampleImage(Images.Snow, kSnowFil
 TColorVector SampleRock(int x, int y) { return SampleImage(Images.Rock, kRockFile, 2, x, y, kPlain); }
 TColorVector SampleDarkSand(int x, int y) { return SampleImage(Images.DarkSand, kDarkSandFile, 1, x, y, kPlain); }
 
-TColorVector FlashyLandCover(void*, tGLBaseRandomHDS* sender, int, int, double z, TVector4f normal) {
-  const Classified c = Classify(sender, z, normal);
+TColorVector FlashyLandCover(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal) {
+  const Classified c = ClassifyAndRecord(classes, sender, x, y, z, normal);
   switch (c.Class) {
     case CoverClass::Sea: return ShadeSea({0, 0, 1, 1}, c.Elevation);
     case CoverClass::SteepBeach:
@@ -226,8 +250,9 @@ TColorVector SlopesLandCover(void*, tGLBaseRandomHDS*, int, int, double, TVector
   return Remembered<TColorVector, &SlopeColour>(normal.y);
 }
 
-TColorVector RealisticLandCover(void*, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal) {
-  const Classified c = Classify(sender, z, normal);
+TColorVector RealisticLandCover(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z,
+                                TVector4f normal) {
+  const Classified c = ClassifyAndRecord(classes, sender, x, y, z, normal);
   switch (c.Class) {
     case CoverClass::Sea: return ShadeSea(SampleSea(x, y), c.Elevation);
     case CoverClass::SteepBeach: return SampleDarkSand(x, y);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/land_cover_classes.h"
 #include "app/core/texture_file_names.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/bitmap24.h"
@@ -36,10 +37,13 @@ void LoadTextureImages(const std::string& folder);
 // Releases whichever images are loaded.
 void ReleaseTextureImages();
 
-// Scheme routines with the land-cover event's signature; object is unused.
-TColorVector FlashyLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
+// Scheme routines with the land-cover event's signature. "Flashy" and
+// "Realistic" are bound to a LandCoverClassMap (or to nothing), in which they
+// record the splat layer of each texel they classify; "Slopes" classifies
+// nothing and ignores its object.
+TColorVector FlashyLandCover(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
 TColorVector SlopesLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
-TColorVector RealisticLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
+TColorVector RealisticLandCover(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
 
 // Samplers: pixel (k x mod width, k y mod height) of their image with stride k,
 // converted with alpha 1, plus their brightening constant.

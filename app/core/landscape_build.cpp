@@ -40,12 +40,19 @@ bool SchemeReadsImages(const landscape::tGLFractalHDS& l) {
 
 }  // namespace
 
+bool SchemeClassifiesTexels(const landscape::tGLCustomRandomHDS& l) {
+  return l.LandCover && (l.LandCoverCallback.Code == &FlashyLandCover || l.LandCoverCallback.Code == &RealisticLandCover);
+}
+
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
-                      const PanelSettings& settings, void* schemeObject, const DefaultTextureSource& defaultTexture) {
+                      const PanelSettings& settings, LandCoverClassMap* classes,
+                      const DefaultTextureSource& defaultTexture) {
   // Linked first: setting the depth in the parameter copy tiles the renderer.
   landscape.SetTerrainRenderer(&renderer);
   landscape.Name = kLandscapeName;
-  CopyParameters(settings, landscape, schemeObject);
+  if (classes) classes->Clear();  // nothing of an earlier build is taken for this one's
+  CopyParameters(settings, landscape, classes);
+  if (classes && SchemeClassifiesTexels(landscape)) classes->Prepare(landscape.TextureSide());
   if (!landscape.LandCover) {
     landscape.SetLandCoverCallback({});
     if (defaultTexture) AddDefaultMaterial(renderer, defaultTexture());
@@ -68,8 +75,9 @@ StandaloneLandscape::StandaloneLandscape() {
   Renderer.SetTileSize(kRendererTileSize);
 }
 
-void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources) {
-  PrepareLandscape(Landscape, Renderer, settings, nullptr, sources.DefaultTexture);
+void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep) {
+  Landscape.KeepShadingMaps = keep.ShadingMaps;
+  PrepareLandscape(Landscape, Renderer, settings, keep.LandCoverClasses ? &Classes : nullptr, sources.DefaultTexture);
   Camera = BuildLandscape(Landscape, sources.ImagesFolder, sources.Images);
   Renderer.SetHeightDataSource(&Landscape);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
 #include "app/core/view_settings.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -30,17 +31,24 @@ inline constexpr const char* kDefaultMaterialName = "Default";
 using DefaultTextureSource = std::function<platform::TBitmap24()>;
 
 // Readies a new landscape for its build: links it to renderer, names it
-// "Landscape", copies the settings (the window's land-cover schemes bound to
-// schemeObject) and, with land cover off, installs the default scheme, adds the
-// "Default" material to the renderer's material library (trilinear
-// minification, linear magnification, modulated, enabled, its pixels from
-// defaultTexture) and makes every tile use it. Without a defaultTexture no
-// material is added (nothing draws the tiles). Throws std::bad_alloc when the
-// depth asks for more memory than there is, whatever defaultTexture throws, or
-// std::runtime_error when the renderer has no material library for the
-// "Default" material; the landscape is then linked but not ready.
+// "Landscape", copies the settings and, with land cover off, installs the
+// default scheme, adds the "Default" material to the renderer's material
+// library (trilinear minification, linear magnification, modulated, enabled,
+// its pixels from defaultTexture) and makes every tile use it. Without a
+// defaultTexture no material is added (nothing draws the tiles). With classes,
+// the "Flashy" and "Realistic" schemes record each texel's splat layer there:
+// classes is prepared for the whole texture when the build will classify, and
+// cleared otherwise. Throws std::bad_alloc when the depth asks for more memory
+// than there is, whatever defaultTexture throws, or std::runtime_error when the
+// renderer has no material library for the "Default" material; the landscape
+// is then linked but not ready.
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
-                      const PanelSettings& settings, void* schemeObject, const DefaultTextureSource& defaultTexture);
+                      const PanelSettings& settings, LandCoverClassMap* classes,
+                      const DefaultTextureSource& defaultTexture);
+
+// Whether a landscape's build classifies its texels (the "Flashy" and
+// "Realistic" schemes with land cover on), so that it has splat layers.
+bool SchemeClassifiesTexels(const landscape::tGLCustomRandomHDS& landscape);
 
 // When a build loads the seven texture images.
 enum class ImageLoading {
@@ -56,6 +64,12 @@ enum class ImageLoading {
 CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::string& imagesFolder,
                                ImageLoading when);
 
+// What a build keeps for an export besides the heights and textures.
+struct KeptForExport {
+  bool ShadingMaps = false;       // the normal and light maps
+  bool LandCoverClasses = false;  // each texel's splat layer
+};
+
 // A landscape with a renderer and material library of its own, for builds
 // outside the window (orvanta-gen, tests, benchmarks). The renderer serves tiles
 // of kRendererTileSize, like the window's.
@@ -70,11 +84,10 @@ struct StandaloneLandscape {
     ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
     DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
   };
-
-  // Prepares and builds Landscape as "Apply" does, the schemes bound to no
-  // object, keeps the camera placement and attaches the landscape to the
-  // renderer, which then serves its tiles. Call once.
-  void Build(const PanelSettings& settings, const Sources& sources);
+  // Prepares and builds Landscape as "Apply" does, keeps what keep asks for
+  // and the camera placement, and attaches the landscape to the renderer,
+  // which then serves its tiles. Call once.
+  void Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
 
   // Shows the built landscape in scene (an offscreen scene, say) as the window
   // shows a fresh build: the renderer drawn by the scene, the scene
@@ -96,6 +109,7 @@ struct StandaloneLandscape {
 
   platform::TGLMaterialLibrary Library;
   platform::TGLTerrainRenderer Renderer;
+  LandCoverClassMap Classes;  // filled when the build keeps the classes and its scheme classifies
   landscape::tGLFractalHDS Landscape;  // declared last: it goes first, while its renderer lives
   CameraPlacement Camera;
 };

@@ -20,19 +20,19 @@ platform::TVector4f SunDirection(int position) {
 
 // The window's scheme for a quality; an item the group does not hold keeps the
 // fresh landscape's default scheme.
-void InstallScheme(landscape::tGLFractalHDS& l, int quality, void* schemeObject) {
+void InstallScheme(landscape::tGLFractalHDS& l, int quality, LandCoverClassMap* classes) {
   switch (static_cast<LandCoverQuality>(quality)) {
     case LandCoverQuality::Basic: l.SetLandCoverCallback({}); break;
-    case LandCoverQuality::Flashy: l.SetLandCoverCallback({&FlashyLandCover, schemeObject}); break;
-    case LandCoverQuality::Slopes: l.SetLandCoverCallback({&SlopesLandCover, schemeObject}); break;
-    case LandCoverQuality::Realistic: l.SetLandCoverCallback({&RealisticLandCover, schemeObject}); break;
+    case LandCoverQuality::Flashy: l.SetLandCoverCallback({&FlashyLandCover, classes}); break;
+    case LandCoverQuality::Slopes: l.SetLandCoverCallback({&SlopesLandCover, nullptr}); break;
+    case LandCoverQuality::Realistic: l.SetLandCoverCallback({&RealisticLandCover, classes}); break;
     default: break;
   }
 }
 
 }  // namespace
 
-void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, void* schemeObject) {
+void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, LandCoverClassMap* classes) {
   // Topography. The depth comes first: it sizes the maps and tiles the renderer.
   l.SetDepth(s.Depth);
   l.SetCyclic(s.Cyclic);
@@ -78,7 +78,7 @@ void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, void* s
   // Texture
   l.LandCover = s.LandCover;
   l.TextureScale = static_cast<std::int32_t>(std::nearbyint(std::pow(2.0L, s.TextureScale)));
-  if (l.LandCover) InstallScheme(l, s.Quality, schemeObject);
+  if (l.LandCover) InstallScheme(l, s.Quality, classes);
 }
 
 }  // namespace app

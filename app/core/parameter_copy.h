@@ -2,6 +2,7 @@
 // The copy of the parameter panel's settings into a new landscape, shared by
 // the window's "Apply", orvanta-gen, the tests and the benchmarks, so that equal
 // settings give identical landscapes.
+#include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
 #include "landscape/rzGLRandomHDS.h"
 
@@ -13,9 +14,10 @@ namespace app {
 // beach and snow thresholds read the beach height and amplitude. Arithmetic is
 // extended; each result is stored in its target's width. The landscape must
 // already be linked to its renderer, so that setting the depth tiles the
-// renderer. schemeObject is the object the window's schemes are bound to. The
-// scheme is chosen only with land cover on; with it off the caller installs the
-// default scheme and the "Default" material itself.
-void CopyParameters(const PanelSettings& settings, landscape::tGLFractalHDS& landscape, void* schemeObject);
+// renderer. The "Flashy" and "Realistic" schemes are bound to classes (may be
+// null), in which they record each texel's splat layer. The scheme is chosen
+// only with land cover on; with it off the caller installs the default scheme
+// and the "Default" material itself.
+void CopyParameters(const PanelSettings& settings, landscape::tGLFractalHDS& landscape, LandCoverClassMap* classes);
 
 }  // namespace app
