@@ -152,7 +152,7 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   if (Stepped) RunStep("MakeSteps", &tGLCustomRandomHDS::MakeSteps);
   if (Sea) RunStep("LevelSea", &tGLCustomRandomHDS::LevelSea);
   if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);
-  ShadeMaps(LandCover || KeepShadingMaps);
+  ShadeMaps(LandCover || KeepShadingMaps, true);
   if (LandCover) RunStep("CreateTextures", &tGLCustomRandomHDS::CreateTextures);
   if (OnPipelineStep) OnPipelineStep(nullptr);
   if (!KeepShadingMaps) {
@@ -165,12 +165,13 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   MarkDirty(-2147483646, -2147483646, 2147483646, 2147483646);
 }
 
-void tGLCustomRandomHDS::ShadeMaps(bool withNormals) {
+void tGLCustomRandomHDS::ShadeMaps(bool withNormals, bool withLight) {
   if (withNormals) {
     // A second run on the same landscape finds the normal map released by the first.
     NormalMap.Resize(MapSize + 1);
     RunStep("ComputeNormals", &tGLCustomRandomHDS::ComputeNormals);
   }
+  if (!withLight) return;
   if (Lighting && LandCover) {
     RunStep("ComputeLightMap", &tGLCustomRandomHDS::ComputeLightMap);
   } else {
@@ -178,6 +179,6 @@ void tGLCustomRandomHDS::ShadeMaps(bool withNormals) {
   }
 }
 
-void tGLCustomRandomHDS::RecomputeShadingMaps() { ShadeMaps(true); }
+void tGLCustomRandomHDS::RecomputeShadingMaps(bool lightMap) { ShadeMaps(true, lightMap); }
 
 }  // namespace landscape

@@ -243,11 +243,11 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   void ComputeLightMap();
   // Sizes LightMap as ComputeLightMap does and sets every texel to 1.
   void ResetLightMap();
-  // The normal and light maps of a finished build, computed again from its
-  // final heights as the build computed them (bit for bit; the normals also
-  // with LandCover off), for a build that did not keep them. Runs the steps
-  // with their task names, progress and yields.
-  void RecomputeShadingMaps();
+  // The normal map of a finished build, and with lightMap its light map,
+  // computed again from its final heights as the build computed them (bit for
+  // bit; the normals also with LandCover off), for a build that did not keep
+  // them. Runs the steps with their task names, progress and yields.
+  void RecomputeShadingMaps(bool lightMap);
   // Textures: TilesPerSide() x TilesPerSide() bitmaps of TileSize x
   // TextureScale texels; each texel the land-cover colour (LandCoverCallback,
   // called in tile rows, tile columns, pixel rows, pixel columns order) times
@@ -269,8 +269,9 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // Empties the linked renderer's bounds handler if it still calls this landscape.
   void DropBoundsHandler();
   void RunStep(const char* name, void (tGLCustomRandomHDS::*step)());
-  // ComputeNormals (when withNormals), then the light map as the switches say.
-  void ShadeMaps(bool withNormals);
+  // ComputeNormals (when withNormals), then (when withLight) the light map as
+  // the switches say.
+  void ShadeMaps(bool withNormals, bool withLight);
 };
 
 class tGLFractalHDS : public tGLCustomRandomHDS {
