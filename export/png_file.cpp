@@ -4,17 +4,22 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "landscape/progress.h"
 
 namespace exporting {
 namespace {
 
-// What libpng's callbacks reach: the file the bytes go to, the text of the
-// error that stopped libpng and of the warning before it.
+constexpr int kCompressionLevel = 1;  // zlib's fastest
+
+// What libpng's callbacks reach: where the bytes go (a file or memory), the
+// text of the error that stopped libpng and of the warning before it.
 struct PngSink {
   AtomicFile* file;
+  std::vector<std::uint8_t>* memory;
   char message[512];
   char warning[256];
 };
@@ -42,6 +47,14 @@ void OnPngWarning(png_structp png, png_const_charp message) {
 
 void OnPngWrite(png_structp png, png_bytep data, png_size_t size) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (sink->memory) {
+    try {
+      sink->memory->insert(sink->memory->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+      png_error(png, "out of memory");
+    }
+    return;
+  }
   if (!sink->file->Append(data, size)) png_error(png, sink->file->Failure().c_str());
 }
 
@@ -69,9 +82,14 @@ int ChannelsOf(PngColour colour) {
 // text then in sink->message. Holds no object with a destructor, since
 // libpng's errors jump back here.
 bool WriteRows(png_structp png, png_infop info, PngSink* sink, const PngLayout& layout,
-               const std::function<void(int, std::uint8_t*)>& fillRow, png_byte* row) {
+               const std::function<void(int, std::uint8_t*)>& fillRow, png_byte* row, bool yieldPerRow) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, sink, OnPngWrite, OnPngFlush);
+  // Fast compression: landscapes are large (a depth-10 texture is 50 MB of
+  // pixels), and the fastest level with the "Up" filter alone writes them
+  // three times faster than libpng's defaults for files about a tenth larger.
+  png_set_compression_level(png, kCompressionLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(png, info, static_cast<png_uint_32>(layout.Width), static_cast<png_uint_32>(layout.Height),
                layout.BitDepth, ColourTypeOf(layout.Colour), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -79,6 +97,8 @@ bool WriteRows(png_structp png, png_infop info, PngSink* sink, const PngLayout& 
   for (int y = 0; y < layout.Height; ++y) {
     fillRow(y, row);
     png_write_row(png, row);
+    // A large picture keeps the window alive, and a cancel reaches it.
+    if (yieldPerRow) landscape::YieldToUserInterface();
   }
   png_write_end(png, nullptr);
   return true;
@@ -107,18 +127,35 @@ std::size_t PngRowBytes(const PngLayout& layout) {
          (layout.BitDepth / 8);
 }
 
+namespace {
+
+// Runs libpng over every row into sink; throws WriteError naming name.
+void EncodeInto(PngSink& sink, const std::string& name, const PngLayout& layout,
+                const std::function<void(int y, std::uint8_t* row)>& fillRow, bool yieldPerRow) {
+  if (layout.BitDepth != 8 && layout.BitDepth != 16) throw WriteError(name, "PNG samples have 8 or 16 bits here");
+  std::vector<png_byte> row(PngRowBytes(layout));
+  const PngWriter writer(&sink);
+  if (!writer.Info()) throw WriteError(name, "out of memory");
+  if (!WriteRows(writer.Png(), writer.Info(), &sink, layout, fillRow, row.data(), yieldPerRow))
+    throw WriteError(name, sink.message);
+}
+
+}  // namespace
+
 void WritePngFile(const std::string& path, const PngLayout& layout,
                   const std::function<void(int y, std::uint8_t* row)>& fillRow) {
-  if (layout.BitDepth != 8 && layout.BitDepth != 16) throw WriteError(path, "PNG samples have 8 or 16 bits here");
   AtomicFile file(path);
-  PngSink sink{&file, {}, {}};
-  std::vector<png_byte> row(PngRowBytes(layout));
-  {
-    const PngWriter writer(&sink);
-    if (!writer.Info()) throw WriteError(path, "out of memory");
-    if (!WriteRows(writer.Png(), writer.Info(), &sink, layout, fillRow, row.data())) throw WriteError(path, sink.message);
-  }
+  PngSink sink{&file, nullptr, {}, {}};
+  EncodeInto(sink, path, layout, fillRow, true);
   file.Commit();
+}
+
+std::vector<std::uint8_t> EncodePng(const std::string& name, const PngLayout& layout,
+                                    const std::function<void(int y, std::uint8_t* row)>& fillRow) {
+  std::vector<std::uint8_t> bytes;
+  PngSink sink{nullptr, &bytes, {}, {}};
+  EncodeInto(sink, name, layout, fillRow, false);
+  return bytes;
 }
 
 }  // namespace exporting

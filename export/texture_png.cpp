@@ -1,6 +1,8 @@
 #include "export/texture_png.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,27 +37,48 @@ std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCus
   return tiles;
 }
 
-}  // namespace
+// The texture's layout and a row filler reading the tile bitmaps, which must
+// outlive the filler.
+struct TextureRows {
+  PngLayout layout;
+  std::function<void(int, std::uint8_t*)> fill;
+};
 
-void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& l,
-                     platform::TGLMaterialLibrary& library) {
+TextureRows RowsOfTexture(const std::string& path, const landscape::tGLCustomRandomHDS& l,
+                          platform::TGLMaterialLibrary& library) {
   const int n = l.TilesPerSide();
   const int width = l.TextureSide();
   if (n < 1 || width < 1) throw std::runtime_error("the landscape has no tile textures to write to " + path);
   const int side = width / n;
-  const std::vector<const platform::TBitmap24*> tiles = FindTileTextures(l, library, n, side);
+  auto tiles = std::make_shared<const std::vector<const platform::TBitmap24*>>(FindTileTextures(l, library, n, side));
+  return {{width, width, 8, PngColour::Rgb}, [tiles, n, side](int gy, std::uint8_t* row) {
+            const int j = gy / side, y = gy % side;
+            for (int i = 0; i < n; ++i) {
+              const std::uint8_t* src = (*tiles)[static_cast<std::size_t>(i) * n + j]->ScanLine(y);
+              std::uint8_t* dst = row + static_cast<std::size_t>(i) * side * 3;
+              for (int x = 0; x < side; ++x) {
+                dst[3 * x + 0] = src[3 * x + 2];  // red
+                dst[3 * x + 1] = src[3 * x + 1];  // green
+                dst[3 * x + 2] = src[3 * x + 0];  // blue
+              }
+            }
+          }};
+}
 
-  WritePngFile(path, {width, width, 8, PngColour::Rgb}, [&](int gy, std::uint8_t* row) {
-    const int j = gy / side, y = gy % side;
-    for (int i = 0; i < n; ++i) {
-      const std::uint8_t* src = tiles[static_cast<std::size_t>(i) * n + j]->ScanLine(y);
-      std::uint8_t* dst = row + static_cast<std::size_t>(i) * side * 3;
-      for (int x = 0; x < side; ++x) {
-        dst[3 * x + 0] = src[3 * x + 2];  // red
-        dst[3 * x + 1] = src[3 * x + 1];  // green
-        dst[3 * x + 2] = src[3 * x + 0];  // blue
-      }
-    }
+}  // namespace
+
+void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& l,
+                     platform::TGLMaterialLibrary& library) {
+  const TextureRows rows = RowsOfTexture(path, l, library);
+  WritePngFile(path, rows.layout, rows.fill);
+}
+
+std::vector<std::uint8_t> EncodeTexturePng(const std::string& name, const landscape::tGLCustomRandomHDS& l,
+                                           platform::TGLMaterialLibrary& library, std::stop_token stop) {
+  const TextureRows rows = RowsOfTexture(name, l, library);
+  return EncodePng(name, rows.layout, [&](int y, std::uint8_t* row) {
+    if (stop.stop_requested()) throw TextureEncodingStopped();
+    rows.fill(y, row);
   });
 }
 
