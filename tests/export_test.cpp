@@ -1,10 +1,11 @@
-// Output files are written whole or not at all.
+// Output files are written whole or not at all, whatever writes them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,14 @@
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "export/gltf_file.h"
+#include "export/height_files.h"
+#include "export/obj_file.h"
 #include "export/png_file.h"
 #include "export/raw_heights.h"
+#include "export/shading_images.h"
+#include "export/splat_png.h"
+#include "export/terrain_mesh.h"
 #include "export/texture_png.h"
 #include "shading_fixture.h"
 
@@ -84,6 +91,29 @@ std::uint8_t NoiseByte(std::uint32_t k) {
   return static_cast<std::uint8_t>(k >> 15);
 }
 
+// A height map of side x side noise heights.
+landscape::tMapOfSingle NoiseHeights(int side) {
+  landscape::tMapOfSingle heights;
+  heights.Resize(side);
+  for (int x = 0; x < side; ++x)
+    for (int y = 0; y < side; ++y) heights[x][y] = NoiseByte(static_cast<std::uint32_t>(x * 7919 + y)) * 16.0f + y;
+  return heights;
+}
+
+// A normal map of side x side unit normals in noise directions.
+landscape::tMapOfVector NoiseNormals(int side) {
+  landscape::tMapOfVector normals;
+  normals.Resize(side);
+  for (int x = 0; x < side; ++x)
+    for (int y = 0; y < side; ++y) {
+      const std::uint32_t k = static_cast<std::uint32_t>(x * 7919 + y);
+      const float a = NoiseByte(3 * k) / 255.0f - 0.5f, b = NoiseByte(3 * k + 1) / 255.0f - 0.5f;
+      const float length = std::sqrt(a * a + 1 + b * b);
+      normals[x][y] = {a / length, 1 / length, b / length, 0};
+    }
+  return normals;
+}
+
 struct Writer {
   const char* label;
   std::function<void(const std::string& path)> write;
@@ -137,6 +167,41 @@ INSTANTIATE_TEST_SUITE_P(
                  s.land.ResetLightMap();
                  s.land.CreateTextures();
                  exporting::WriteTexturePng(path, s.land, s.library);
+               }},
+        Writer{"heights_png16", [](const std::string& path) {
+                 const landscape::tMapOfSingle heights = NoiseHeights(257);
+                 exporting::WriteHeightsPng16(path, heights, exporting::BoundsOf(heights));
+               }},
+        Writer{"heights_r16", [](const std::string& path) {
+                 const landscape::tMapOfSingle heights = NoiseHeights(257);
+                 exporting::WriteHeightsR16(path, heights, exporting::BoundsOf(heights));
+               }},
+        Writer{"heights_exr", [](const std::string& path) { exporting::WriteHeightsExr(path, NoiseHeights(257)); }},
+        Writer{"normals_png", [](const std::string& path) { exporting::WriteNormalsPng(path, NoiseNormals(257)); }},
+        Writer{"light_png",
+               [](const std::string& path) {
+                 landscape::tMapOfSingle light = NoiseHeights(513);
+                 for (int x = 0; x < light.Side(); ++x)
+                   for (int y = 0; y < light.Side(); ++y) light[x][y] = NoiseByte(static_cast<std::uint32_t>(x * 7919 + y)) / 255.0f;
+                 exporting::WriteLightPng(path, light);
+               }},
+        Writer{"splat_png",
+               [](const std::string& path) {
+                 std::vector<std::uint8_t> layers(1024 * 1024);
+                 for (std::size_t k = 0; k < layers.size(); ++k) layers[k] = NoiseByte(static_cast<std::uint32_t>(k)) % 6;
+                 exporting::WriteSplatPng(path, layers.data(), 1024, 0);
+               }},
+        Writer{"glb",
+               [](const std::string& path) {
+                 const landscape::tMapOfSingle heights = NoiseHeights(257);
+                 exporting::WriteGlb(path, exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true), nullptr);
+               }},
+        Writer{"obj",
+               [](const std::string& path) {
+                 const landscape::tMapOfSingle heights = NoiseHeights(257);
+                 // Its material file goes beside it and must not stay behind either.
+                 exporting::WriteObj(path, path + ".mtl", "x.mtl",
+                                     exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true), "texture.png");
                }}),
     [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.label); });
 

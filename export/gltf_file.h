@@ -1,0 +1,20 @@
+#pragma once
+// The landscape mesh as a glTF 2.0 binary file (.glb), written with tinygltf.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/terrain_mesh.h"
+
+namespace exporting {
+
+// Writes mesh as a .glb: one scene with one node "Landscape" holding one
+// triangle primitive (positions with their bounds, unit normals, indices as
+// 32-bit integers) and an unlit material (KHR_materials_unlit), since the
+// texture already carries the light. With texturePng, the mesh's texture
+// coordinates lay that PNG (embedded in the file) over it, clamped at its
+// edges; without, the mesh is plain white and has no texture coordinates.
+// Throws WriteError naming the file and the reason, leaving no file then.
+void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng);
+
+}  // namespace exporting

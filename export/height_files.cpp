@@ -1,0 +1,119 @@
+#include "export/height_files.h"
+
+#include <OpenEXR/IexBaseExc.h>
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfIO.h>
+#include <OpenEXR/ImfOutputFile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "export/atomic_file.h"
+#include "export/png_file.h"
+#include "landscape/progress.h"
+
+namespace exporting {
+namespace {
+
+// OpenEXR writes through a stream that it may seek back on (the table of line
+// offsets comes last but stands first): the file is made in memory and then
+// written whole.
+class MemoryExrStream : public Imf::OStream {
+ public:
+  MemoryExrStream() : Imf::OStream("memory") {}
+  void write(const char c[], int n) override {
+    if (n <= 0) return;
+    const std::size_t end = position_ + static_cast<std::size_t>(n);
+    if (end > bytes_.size()) bytes_.resize(end);
+    std::memcpy(bytes_.data() + position_, c, static_cast<std::size_t>(n));
+    position_ = end;
+  }
+  uint64_t tellp() override { return position_; }
+  void seekp(uint64_t pos) override { position_ = static_cast<std::size_t>(pos); }
+  const std::vector<char>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t position_ = 0;
+};
+
+// Rows handed to OpenEXR at a time: whole ZIP blocks of 16 rows, with a yield
+// after each batch.
+constexpr int kExrRowsPerBatch = 64;
+
+}  // namespace
+
+HeightBounds BoundsOf(const landscape::tMapOfSingle& heights) {
+  const std::size_t count = static_cast<std::size_t>(heights.Side()) * static_cast<std::size_t>(heights.Side());
+  if (count == 0) return {};
+  const auto [lowest, highest] = std::minmax_element(heights.Data(), heights.Data() + count);
+  return {*lowest, *highest};
+}
+
+std::uint16_t HeightSample(float h, const HeightBounds& bounds) {
+  const long double range = static_cast<long double>(bounds.Highest) - bounds.Lowest;
+  if (!(range > 0)) return 0;
+  const long double v = std::nearbyint((static_cast<long double>(h) - bounds.Lowest) / range * 65535.0L);
+  if (!(v > 0)) return 0;
+  return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(v);
+}
+
+void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
+  const int side = heights.Side();
+  WritePngFile(path, {side, side, 16, PngColour::Grey}, [&](int y, std::uint8_t* row) {
+    for (int x = 0; x < side; ++x) {
+      const std::uint16_t v = HeightSample(heights[x][y], bounds);
+      row[2 * x] = static_cast<std::uint8_t>(v >> 8);  // PNG stores samples big-endian
+      row[2 * x + 1] = static_cast<std::uint8_t>(v);
+    }
+  });
+}
+
+void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
+  AtomicFile file(path);
+  const int side = heights.Side();
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(side) * 2);
+  for (int y = 0; y < side && !file.Failed(); ++y) {
+    for (int x = 0; x < side; ++x) {
+      const std::uint16_t v = HeightSample(heights[x][y], bounds);
+      row[2 * x] = static_cast<std::uint8_t>(v);
+      row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    file.Append(row.data(), row.size());
+    landscape::YieldToUserInterface();
+  }
+  file.Commit();
+}
+
+void WriteHeightsExr(const std::string& path, const landscape::tMapOfSingle& heights) {
+  const int side = heights.Side();
+  MemoryExrStream stream;
+  try {
+    Imf::Header header(side, side);
+    header.compression() = Imf::ZIP_COMPRESSION;
+    header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+    Imf::OutputFile exr(stream, header);
+    // A map column is contiguous: along x the next pixel is a column further,
+    // along y the next float.
+    Imf::FrameBuffer frame;
+    frame.insert("Y", Imf::Slice(Imf::FLOAT, const_cast<char*>(reinterpret_cast<const char*>(heights.Data())),
+                                 sizeof(float) * static_cast<std::size_t>(side), sizeof(float)));
+    exr.setFrameBuffer(frame);
+    for (int y = 0; y < side; y += kExrRowsPerBatch) {
+      exr.writePixels(std::min(kExrRowsPerBatch, side - y));
+      landscape::YieldToUserInterface();
+    }
+  } catch (const Iex::BaseExc& e) {
+    throw WriteError(path, e.what());
+  } catch (const std::bad_alloc&) {
+    throw WriteError(path, "out of memory");
+  }
+  WriteFileAtomically(path, stream.Bytes().data(), stream.Bytes().size());
+}
+
+}  // namespace exporting

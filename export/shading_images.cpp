@@ -1,0 +1,41 @@
+#include "export/shading_images.h"
+
+#include <cmath>
+
+#include "export/png_file.h"
+
+namespace exporting {
+namespace {
+
+// v x 255 rounded to the nearest integer (halves to even), kept in 0 .. 255.
+std::uint8_t Byte(double v) {
+  const double scaled = std::nearbyint(v * 255.0);
+  if (!(scaled > 0)) return 0;
+  return scaled >= 255.0 ? 255 : static_cast<std::uint8_t>(scaled);
+}
+
+}  // namespace
+
+void NormalPixel(const platform::TVector4f& n, std::uint8_t* rgb) {
+  rgb[0] = Byte((static_cast<double>(n.x) + 1.0) / 2.0);
+  rgb[1] = Byte((1.0 - static_cast<double>(n.z)) / 2.0);
+  rgb[2] = Byte((static_cast<double>(n.y) + 1.0) / 2.0);
+}
+
+std::uint8_t LightPixel(float light) { return Byte(light); }
+
+void WriteNormalsPng(const std::string& path, const landscape::tMapOfVector& normals) {
+  const int side = normals.Side();
+  WritePngFile(path, {side, side, 8, PngColour::Rgb}, [&](int y, std::uint8_t* row) {
+    for (int x = 0; x < side; ++x) NormalPixel(normals[x][y], row + 3 * x);
+  });
+}
+
+void WriteLightPng(const std::string& path, const landscape::tMapOfSingle& light) {
+  const int side = light.Side();
+  WritePngFile(path, {side, side, 8, PngColour::Grey}, [&](int y, std::uint8_t* row) {
+    for (int x = 0; x < side; ++x) row[x] = LightPixel(light[x][y]);
+  });
+}
+
+}  // namespace exporting

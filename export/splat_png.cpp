@@ -1,0 +1,20 @@
+#include "export/splat_png.h"
+
+#include <cstring>
+
+#include "export/png_file.h"
+
+namespace exporting {
+
+void WriteSplatPng(const std::string& path, const std::uint8_t* layers, int side, int firstLayer) {
+  WritePngFile(path, {side, side, 8, PngColour::Rgba}, [&](int y, std::uint8_t* row) {
+    std::memset(row, 0, static_cast<std::size_t>(side) * 4);
+    const std::uint8_t* texels = layers + static_cast<std::size_t>(y) * static_cast<std::size_t>(side);
+    for (int x = 0; x < side; ++x) {
+      const unsigned channel = static_cast<unsigned>(texels[x] - firstLayer);
+      if (channel < 4) row[4 * x + channel] = 255;
+    }
+  });
+}
+
+}  // namespace exporting

@@ -1,0 +1,54 @@
+#pragma once
+// The landscape as a triangle mesh for 3D packages and game engines: one
+// vertex per map point, two triangles per grid cell, and its simplification to
+// a triangle budget.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "landscape/maps.h"
+
+namespace exporting {
+
+// Units of a frame per step along each of its axes: x per map column (first
+// index), y per height unit, z per map row (second index). Y is up.
+struct AxisScale {
+  double X = 1, Y = 1, Z = 1;
+};
+
+struct TerrainMesh {
+  std::vector<float> Positions;         // x, y, z per vertex
+  std::vector<float> Normals;           // unit length, x, y, z per vertex
+  std::vector<float> TexCoords;         // u, v per vertex (v = 0 at the picture's top); empty without a texture
+  std::vector<std::uint32_t> Indices;  // three per triangle, counter-clockwise seen from above
+  int GridSide = 0;  // points a side while the mesh is GridMesh's full grid, else 0
+
+  std::size_t VertexCount() const { return Positions.size() / 3; }
+  std::size_t TriangleCount() const { return Indices.size() / 3; }
+};
+
+// The mesh of a height map: vertex (i, j) at (i x frame.X, h x frame.Y,
+// j x frame.Z), numbered j x side + i, singles formed at extended precision;
+// its normal the map's normal at the point, taken from the frame the normal
+// map was computed in (normalFrame) into this one and scaled to unit length;
+// with texCoords, (i / (side - 1), j / (side - 1)) over a picture whose column
+// is the first index. Each cell is split along its diagonal from (i, j) to
+// (i + 1, j + 1), as the landscape interpolates its heights. normals must have
+// the heights' size. Throws std::bad_alloc when the mesh does not fit in
+// memory. Yields once per row of points.
+TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
+                     const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
+
+// Simplifies mesh to at most maxTriangles triangles with meshoptimizer,
+// without moving or removing a vertex of its outer border (so a cyclic
+// landscape's opposite edges still match), and drops the vertices no longer
+// used, keeping the others in order. A full grid is first simplified piece by
+// piece on both cores, each piece's border kept, to a little more than the
+// budget, and then as a whole. A mesh within the budget is left as it is. The
+// result depends on nothing but the mesh and the budget. Yields between
+// pieces. Throws std::runtime_error when the border alone needs more
+// triangles than the budget allows (a border of B vertices needs at least
+// B - 2).
+void SimplifyMesh(TerrainMesh& mesh, std::size_t maxTriangles);
+
+}  // namespace exporting
