@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/land_cover_schemes.h"
+#include "app/core/landscape_build.h"
 #include "app/core/parameter_copy.h"
 #include "landscape/random_generator.h"
 #include "shading_fixture.h"
@@ -89,7 +90,11 @@ TEST(ShadingPipeline, PinsTheTextureBytesOfEachScheme) {
   };
   for (const PinnedBuild& b : builds) {
     ShadedLandscape s(8);
-    app::CopyParameters(SmallBuild(b.quality, false), s.land, nullptr);
+    // The classifying schemes record each texel's class as they paint; the
+    // textures stay the same.
+    app::LandCoverClassMap classes;
+    app::CopyParameters(SmallBuild(b.quality, false), s.land, &classes);
+    classes.Prepare(s.land.TextureSide());
     SetPatternImages();
     s.land.GenerateLandscape();
     app::ReleaseTextureImages();
@@ -100,6 +105,7 @@ TEST(ShadingPipeline, PinsTheTextureBytesOfEachScheme) {
                                     << Fnv1a(bytes);
     EXPECT_TRUE(s.land.NormalMap.Empty());
     EXPECT_TRUE(s.land.LightMap.Empty());
+    EXPECT_EQ(classes.Complete(), app::SchemeClassifiesTexels(s.land));
   }
 }
 

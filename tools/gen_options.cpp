@@ -93,6 +93,37 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
                "one JSON object on stdout: map_size, min_height, max_height, tile_size, step seconds")
       ->group(outputs);
 
+  const std::string exporting = "Export";
+  std::vector<std::string> kindNames;
+  for (const app::ExportKindInfo& info : app::kExportKinds) kindNames.emplace_back(info.Option);
+  CLI::Option* exportOption =
+      cli.add_option("--export", o.Export.Folder,
+                     "write the landscape's files into DIR (made when missing), with landscape.json saying what made "
+                     "them")
+          ->type_name("DIR")
+          ->group(exporting);
+  std::vector<std::string> formats;
+  CLI::Option* formatsOption =
+      cli.add_option("--formats", formats,
+                     "the kinds of file to export, comma-separated (default: every kind that applies to the "
+                     "settings)")
+          ->type_name("LIST")
+          ->delimiter(',')
+          ->check(CLI::IsMember(kindNames))
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+          ->needs(exportOption)
+          ->group(exporting);
+  cli.add_option("--prefix", o.Export.Prefix, "a prefix for the exported files' names: P gives P-heights.png, ...")
+      ->type_name("P")
+      ->needs(exportOption)
+      ->group(exporting);
+  cli.add_option("--mesh-triangles", o.Export.MeshTriangles,
+                 "simplify the exported meshes to at most N triangles, their border kept (default 0: full "
+                 "resolution)")
+      ->type_name("N")
+      ->needs(exportOption)
+      ->group(exporting);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -101,6 +132,29 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
     return kBadCommandLine;
+  }
+  if (!exportOption->count()) return std::nullopt;
+  if (o.Export.Folder.empty()) {
+    std::fprintf(stderr, "orvanta-gen: --export: the folder name is empty (see --help)\n");
+    return kBadCommandLine;
+  }
+  if (const std::string refusal = app::PrefixRefusal(o.Export.Prefix); !refusal.empty()) {
+    std::fprintf(stderr, "orvanta-gen: --prefix: %s (see --help)\n", refusal.c_str());
+    return kBadCommandLine;
+  }
+  if (!formatsOption->count()) {
+    o.Export.Kinds = app::ApplyingKinds(o.Panel);
+    return std::nullopt;
+  }
+  for (const std::string& name : formats) {
+    const auto at = std::find(kindNames.begin(), kindNames.end(), name);
+    const app::ExportKindInfo& info = app::kExportKinds[static_cast<std::size_t>(at - kindNames.begin())];
+    if (const std::string refusal = app::KindRefusal(info.Kind, o.Panel); !refusal.empty()) {
+      std::fprintf(stderr, "orvanta-gen: --formats %s: %s, so there is nothing to write (see --help)\n",
+                   name.c_str(), refusal.c_str());
+      return kBadCommandLine;
+    }
+    o.Export.Kinds.set(static_cast<std::size_t>(info.Kind));
   }
   return std::nullopt;
 }

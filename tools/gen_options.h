@@ -2,9 +2,11 @@
 // Command-line options of orvanta-gen: the panel's control positions, one
 // option per control that feeds a landscape's parameters (made from the
 // control table), plus the outputs to write.
+#include <cstddef>
 #include <optional>
 #include <string>
 
+#include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
 
 namespace tools {
@@ -15,6 +17,8 @@ struct GenOptions {
   std::string HeightsFile;   // raw float32 heights, empty: none
   std::string TextureFile;   // PNG of every tile texture, empty: none
   bool Summary = false;
+  // --export: the folder and what goes into it; empty folder: no export.
+  app::ExportRequest Export;
 };
 
 // The exit code of a command line that orvanta-gen cannot run.
@@ -23,7 +27,9 @@ inline constexpr int kBadCommandLine = 2;
 // Reads argv into options. Returns an exit code when the program should stop
 // here: 0 after writing the help to stdout (--help), kBadCommandLine after
 // writing to stderr what is wrong, naming the option and, for a value out of
-// range, its range.
+// range, its range. Without --formats an export holds every kind that applies
+// to the settings; a kind that --formats names but that does not apply is
+// refused.
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& options);
 
 }  // namespace tools

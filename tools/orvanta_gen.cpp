@@ -1,5 +1,5 @@
 // orvanta-gen: builds a landscape headlessly from the panel's control positions
-// and writes its heights, textures or a summary.
+// and writes its heights, textures, an export or a summary.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/landscape_build.h"
+#include "app/core/landscape_export.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
 #include "landscape/progress.h"
@@ -68,9 +69,12 @@ int main(int argc, char** argv) {
     }
     // Without a window nothing draws the tiles: no "Default" material, and the
     // images only where the scheme samples them.
-    built.Build(options.Panel, {.ImagesFolder = options.ImagesFolder,
-                                .Images = app::ImageLoading::WhenTheSchemeReadsThem,
-                                .DefaultTexture = {}});
+    const bool exporting = !options.Export.Folder.empty();
+    built.Build(options.Panel,
+                {.ImagesFolder = options.ImagesFolder,
+                 .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                 .DefaultTexture = {}},
+                exporting ? app::KeptFor(options.Export.Kinds) : app::KeptForExport{});
     landscape::SetYieldHook(nullptr);
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
@@ -83,6 +87,12 @@ int main(int argc, char** argv) {
       } else {
         exporting::WriteTexturePng(options.TextureFile, l, built.Library);
       }
+    }
+    if (exporting) {
+      app::ExportLandscape(l, {options.Panel, built.Library, built.Classes}, options.Export,
+                           [terminal](const std::string& path) {
+                             if (terminal) std::fprintf(stderr, "wrote %s\n", path.c_str());
+                           });
     }
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +

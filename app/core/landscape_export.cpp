@@ -1,0 +1,294 @@
+#include "app/core/landscape_export.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <system_error>
+
+#include "export/atomic_file.h"
+#include "export/gltf_file.h"
+#include "export/height_files.h"
+#include "export/obj_file.h"
+#include "export/shading_images.h"
+#include "export/splat_png.h"
+#include "export/terrain_mesh.h"
+#include "export/texture_png.h"
+#include "landscape/both_cores.h"
+#include "landscape/progress.h"
+
+namespace app {
+namespace {
+
+using exporting::AxisScale;
+
+// The version of landscape.json's own entries.
+constexpr int kSidecarVersion = 1;
+
+bool Classifies(int quality) {
+  return quality == static_cast<int>(LandCoverQuality::Flashy) ||
+         quality == static_cast<int>(LandCoverQuality::Realistic);
+}
+
+bool Wanted(const ExportKinds& kinds, ExportKind kind) { return kinds.test(static_cast<std::size_t>(kind)); }
+
+bool NeedsMesh(const ExportKinds& kinds) { return Wanted(kinds, ExportKind::Gltf) || Wanted(kinds, ExportKind::Obj); }
+bool NeedsNormals(const ExportKinds& kinds) { return Wanted(kinds, ExportKind::Normals) || NeedsMesh(kinds); }
+
+// The mesh's frame, in which the landscape stands as the view shows it: a grid
+// step is the renderer's Scale x along the first map axis and y along the
+// second, a height unit its z / 128.
+AxisScale MeshFrame(const landscape::tGLCustomRandomHDS& l) {
+  const platform::TGLCoordinates& s = l.RendererScale();
+  return {s.x, s.z / 128.0, s.y};
+}
+
+// The frame the normal map is computed in: Scale x along the first map axis,
+// y / 128 per height unit, z along the second.
+AxisScale ShadingFrame(const landscape::tGLCustomRandomHDS& l) {
+  const platform::TGLCoordinates& s = l.RendererScale();
+  return {s.x, s.y / 128.0, s.z};
+}
+
+// The names of the files an export writes, prefixed, in the kinds' order, the
+// sidecar last.
+std::vector<std::string> FileNames(const ExportRequest& request) {
+  std::vector<std::string> names;
+  for (const ExportKindInfo& info : kExportKinds) {
+    if (!Wanted(request.Kinds, info.Kind)) continue;
+    for (std::string_view file : info.Files)
+      if (!file.empty()) names.push_back(PrefixedName(request.Prefix, file));
+  }
+  names.push_back(PrefixedName(request.Prefix, kSidecarFile));
+  return names;
+}
+
+// Releases the normal and light maps on every way out when the export had to
+// compute them, so that the landscape holds no more than after its build.
+class RecomputedMaps {
+ public:
+  RecomputedMaps(landscape::tGLFractalHDS& l, bool normals, bool light) : l_(l) {
+    if ((normals && l.NormalMap.Empty()) || (light && l.LightMap.Empty())) {
+      computed_ = true;
+      l.RecomputeShadingMaps(light);
+    }
+  }
+  ~RecomputedMaps() {
+    if (!computed_) return;
+    l_.NormalMap.Release();
+    l_.LightMap.Release();
+  }
+  RecomputedMaps(const RecomputedMaps&) = delete;
+  RecomputedMaps& operator=(const RecomputedMaps&) = delete;
+
+ private:
+  landscape::tGLFractalHDS& l_;
+  bool computed_ = false;
+};
+
+// Names files in the folder and reports their progress on the landscape.
+class FileSteps {
+ public:
+  FileSteps(landscape::tGLFractalHDS& l, const ExportRequest& request,
+            const std::function<void(const std::string&)>& onFileWritten)
+      : l_(l), request_(request), onFileWritten_(onFileWritten), total_(FileNames(request).size()) {}
+
+  std::string Name(std::string_view file) const { return PrefixedName(request_.Prefix, file); }
+  std::string Path(std::string_view file) const { return (std::filesystem::path(request_.Folder) / Name(file)).string(); }
+
+  // Before writing file: the task name and share, and a yield.
+  void Start(std::string_view file) {
+    l_.TaskName = "Writing " + Name(file);
+    l_.TaskProgress = landscape::PercentageOf(static_cast<int>(written_), static_cast<int>(total_));
+    landscape::YieldToUserInterface();
+  }
+  void Done(std::string_view file) {
+    ++written_;
+    if (onFileWritten_) onFileWritten_(Path(file));
+  }
+
+ private:
+  landscape::tGLFractalHDS& l_;
+  const ExportRequest& request_;
+  const std::function<void(const std::string&)>& onFileWritten_;
+  std::size_t total_;
+  std::size_t written_ = 0;
+};
+
+// Writes one file through write(path) as a step.
+template <typename Write>
+void Step(FileSteps& steps, std::string_view file, Write write) {
+  steps.Start(file);
+  write(steps.Path(file));
+  steps.Done(file);
+}
+
+nlohmann::ordered_json SidecarJson(const landscape::tGLFractalHDS& l, const PanelSettings& settings,
+                                   const exporting::HeightBounds& bounds, std::size_t meshTriangles,
+                                   const std::vector<std::string>& files) {
+  nlohmann::ordered_json j;
+  j["format"] = "orvanta-landscape";
+  j["version"] = kSidecarVersion;
+  for (const PanelControl& control : kPanelControls) {
+    if (control.Option.empty()) continue;
+    const int position = SettingPosition(settings, control);
+    if (control.Flag) {
+      j[std::string(control.Option)] = position != 0;
+    } else {
+      j[std::string(control.Option)] = position;
+    }
+  }
+  const AxisScale world = MeshFrame(l);
+  const platform::TGLCoordinates& scale = l.RendererScale();
+  j["map-size"] = l.MapSize;
+  j["tile-size"] = l.TerrainRenderer()->TileSize();
+  j["scale"] = {{"x", scale.x}, {"y", scale.y}, {"z", scale.z}};
+  j["heights"] = {{"lowest", bounds.Lowest}, {"highest", bounds.Highest}};
+  j["world"] = {{"lowest", static_cast<float>(bounds.Lowest * static_cast<long double>(world.Y))},
+                {"highest", static_cast<float>(bounds.Highest * static_cast<long double>(world.Y))},
+                {"x-per-column", world.X},
+                {"y-per-height-unit", world.Y},
+                {"z-per-row", world.Z}};
+  if (l.LandCover) j["texture-size"] = l.TextureSide();
+  if (meshTriangles > 0) j["mesh-triangles"] = meshTriangles;
+  j["files"] = files;
+  return j;
+}
+
+}  // namespace
+
+bool KindApplies(ExportKind kind, const PanelSettings& settings) { return KindRefusal(kind, settings).empty(); }
+
+std::string KindRefusal(ExportKind kind, const PanelSettings& settings) {
+  switch (kind) {
+    case ExportKind::Light:
+    case ExportKind::Texture:
+      return settings.LandCover ? "" : "land cover is off";
+    case ExportKind::Splat:
+      if (!settings.LandCover) return "land cover is off";
+      return Classifies(settings.Quality) ? "" : "only the \"Flashy\" and \"Realistic\" land covers have classes";
+    default: return "";
+  }
+}
+
+ExportKinds ApplyingKinds(const PanelSettings& settings) {
+  ExportKinds kinds;
+  for (const ExportKindInfo& info : kExportKinds) kinds.set(static_cast<std::size_t>(info.Kind), KindApplies(info.Kind, settings));
+  return kinds;
+}
+
+KeptForExport KeptFor(const ExportKinds& kinds) {
+  return {.ShadingMaps = NeedsNormals(kinds) || Wanted(kinds, ExportKind::Light),
+          .LandCoverClasses = Wanted(kinds, ExportKind::Splat)};
+}
+
+std::string PrefixedName(std::string_view prefix, std::string_view file) {
+  return prefix.empty() ? std::string(file) : std::string(prefix) + "-" + std::string(file);
+}
+
+std::string PrefixRefusal(std::string_view prefix) {
+  if (prefix.find('/') != std::string_view::npos) return "a file-name prefix cannot contain /";
+  if (prefix.find('\0') != std::string_view::npos) return "a file-name prefix cannot contain a null character";
+  return "";
+}
+
+std::vector<std::string> ExportPaths(const ExportRequest& request) {
+  std::vector<std::string> paths;
+  for (const std::string& name : FileNames(request))
+    paths.push_back((std::filesystem::path(request.Folder) / name).string());
+  return paths;
+}
+
+void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, const ExportRequest& request,
+                     const std::function<void(const std::string& path)>& onFileWritten) {
+  const ExportKinds& kinds = request.Kinds;
+  for (const ExportKindInfo& info : kExportKinds) {
+    if (!Wanted(kinds, info.Kind)) continue;
+    const std::string refusal = KindRefusal(info.Kind, sources.Settings);
+    if (!refusal.empty()) throw std::invalid_argument(std::string(info.Option) + ": " + refusal);
+  }
+  if (const std::string refusal = PrefixRefusal(request.Prefix); !refusal.empty()) throw std::invalid_argument(refusal);
+  if (Wanted(kinds, ExportKind::Splat) && (sources.Classes.Side() != l.TextureSide() || !sources.Classes.Complete()))
+    throw std::invalid_argument("splat: the build did not record the land-cover class of every texel");
+
+  std::error_code error;
+  if (!request.Folder.empty() && !std::filesystem::is_directory(request.Folder)) {
+    std::filesystem::create_directories(request.Folder, error);
+    if (error) throw exporting::WriteError(request.Folder, "cannot make the folder: " + error.message());
+  }
+
+  FileSteps steps(l, request, onFileWritten);
+  const exporting::HeightBounds bounds = exporting::BoundsOf(l.HeightMap);
+  if (Wanted(kinds, ExportKind::HeightsPng16))
+    Step(steps, "heights.png", [&](const std::string& path) { exporting::WriteHeightsPng16(path, l.HeightMap, bounds); });
+  if (Wanted(kinds, ExportKind::HeightsR16))
+    Step(steps, "heights.r16", [&](const std::string& path) { exporting::WriteHeightsR16(path, l.HeightMap, bounds); });
+  if (Wanted(kinds, ExportKind::HeightsExr))
+    Step(steps, "heights.exr", [&](const std::string& path) { exporting::WriteHeightsExr(path, l.HeightMap); });
+
+  std::size_t meshTriangles = 0;
+  {
+    const RecomputedMaps maps(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
+    if (Wanted(kinds, ExportKind::Normals))
+      Step(steps, "normals.png", [&](const std::string& path) { exporting::WriteNormalsPng(path, l.NormalMap); });
+    if (Wanted(kinds, ExportKind::Light))
+      Step(steps, "light.png", [&](const std::string& path) { exporting::WriteLightPng(path, l.LightMap); });
+
+    // The texture's one encoding, for texture.png and the glTF file, is made
+    // on the second core while this one writes the files that do not need it.
+    const bool textured = l.LandCover && l.TilesPerSide() > 0;
+    const bool encodeTexture = textured && (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf));
+    std::vector<std::uint8_t> texturePng;
+    exporting::TerrainMesh mesh;
+    auto withoutTexture = [&](std::stop_token) {
+      if (Wanted(kinds, ExportKind::Splat)) {
+        const int side = sources.Classes.Side();
+        Step(steps, "splat0.png", [&](const std::string& path) {
+          exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Sea));
+        });
+        Step(steps, "splat1.png", [&](const std::string& path) {
+          exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Grass));
+        });
+      }
+      if (!NeedsMesh(kinds)) return;
+      steps.Start(Wanted(kinds, ExportKind::Obj) ? "landscape.obj" : "landscape.glb");
+      mesh = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
+      if (request.MeshTriangles > 0) exporting::SimplifyMesh(mesh, request.MeshTriangles);
+      meshTriangles = mesh.TriangleCount();
+      if (Wanted(kinds, ExportKind::Obj)) {
+        const std::string texture = Wanted(kinds, ExportKind::Texture) ? steps.Name("texture.png") : "";
+        exporting::WriteObj(steps.Path("landscape.obj"), steps.Path("landscape.mtl"), steps.Name("landscape.mtl"), mesh,
+                            texture);
+        steps.Done("landscape.obj");
+        steps.Done("landscape.mtl");
+      }
+    };
+    if (encodeTexture) {
+      landscape::ShareWithHelperThread(
+          [&](std::stop_token stop) {
+            texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library, stop);
+          },
+          withoutTexture);
+    } else {
+      withoutTexture({});
+    }
+
+    if (Wanted(kinds, ExportKind::Texture))
+      Step(steps, "texture.png", [&](const std::string& path) {
+        exporting::WriteFileAtomically(path, texturePng.data(), texturePng.size());
+      });
+    if (Wanted(kinds, ExportKind::Gltf))
+      Step(steps, "landscape.glb", [&](const std::string& path) {
+        exporting::WriteGlb(path, mesh, encodeTexture ? &texturePng : nullptr);
+      });
+  }
+
+  Step(steps, kSidecarFile, [&](const std::string& path) {
+    std::vector<std::string> files = FileNames(request);
+    files.pop_back();  // itself
+    const std::string text = SidecarJson(l, sources.Settings, bounds, meshTriangles, files).dump(2) + "\n";
+    exporting::WriteFileAtomically(path, text.data(), text.size());
+  });
+  l.TaskProgress = 100;
+}
+
+}  // namespace app

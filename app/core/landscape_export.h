@@ -1,0 +1,106 @@
+#pragma once
+// Exporting a built landscape: heightmaps, normal, light and splat maps, the
+// texture, a mesh as glTF and OBJ, and the landscape.json sidecar that says
+// what made them. Written once for the window's "Export…" and orvanta-gen
+// --export, so that both write the same files byte for byte.
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/land_cover_classes.h"
+#include "app/core/landscape_build.h"
+#include "app/core/panel_controls.h"
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/material_library.h"
+
+namespace app {
+
+// The kinds of file an export writes, in the order it writes them.
+enum class ExportKind { HeightsPng16, HeightsR16, HeightsExr, Normals, Light, Texture, Splat, Gltf, Obj };
+
+struct ExportKindInfo {
+  ExportKind Kind;
+  std::string_view Option;  // orvanta-gen's name in --formats
+  std::string_view Label;   // the export dialog's check box
+  std::array<std::string_view, 2> Files;  // the file names it writes (the second may be empty)
+};
+
+// Every kind, in writing order.
+inline constexpr ExportKindInfo kExportKinds[] = {
+    {ExportKind::HeightsPng16, "png16", "Heightmap, 16-bit PNG", {"heights.png", ""}},
+    {ExportKind::HeightsR16, "r16", "Heightmap, RAW16", {"heights.r16", ""}},
+    {ExportKind::HeightsExr, "exr", "Heights, OpenEXR float", {"heights.exr", ""}},
+    {ExportKind::Normals, "normals", "Normal map", {"normals.png", ""}},
+    {ExportKind::Light, "light", "Light map", {"light.png", ""}},
+    {ExportKind::Texture, "texture", "Texture", {"texture.png", ""}},
+    {ExportKind::Splat, "splat", "Splat maps", {"splat0.png", "splat1.png"}},
+    {ExportKind::Gltf, "gltf", "Mesh, glTF binary", {"landscape.glb", ""}},
+    {ExportKind::Obj, "obj", "Mesh, OBJ", {"landscape.obj", "landscape.mtl"}},
+};
+inline constexpr std::size_t kExportKindCount = std::size(kExportKinds);
+// Written by every export, after the others.
+inline constexpr std::string_view kSidecarFile = "landscape.json";
+
+using ExportKinds = std::bitset<kExportKindCount>;
+
+constexpr const ExportKindInfo& InfoOf(ExportKind kind) { return kExportKinds[static_cast<std::size_t>(kind)]; }
+
+// Whether kind has something to write for a landscape built with settings:
+// heights, normals and meshes always; the light map and texture with land
+// cover on; splat maps with land cover on and a scheme that classifies
+// ("Flashy", "Realistic"). The reason it has not, for a message, is
+// KindRefusal's.
+bool KindApplies(ExportKind kind, const PanelSettings& settings);
+// "land cover is off", "the land-cover scheme records no classes", or "".
+std::string KindRefusal(ExportKind kind, const PanelSettings& settings);
+// Every kind that applies.
+ExportKinds ApplyingKinds(const PanelSettings& settings);
+
+// What a build must keep for an export of kinds: the normal and light maps,
+// the splat layers. A window that exports after the build keeps the layers
+// (nothing can classify the texels again) and recomputes the maps instead.
+KeptForExport KeptFor(const ExportKinds& kinds);
+
+// A file name with the export's prefix: "heights.png", or "P-heights.png" for
+// prefix "P".
+std::string PrefixedName(std::string_view prefix, std::string_view file);
+
+// Why a prefix cannot name files ("a file-name prefix cannot contain /"), or "".
+std::string PrefixRefusal(std::string_view prefix);
+
+struct ExportRequest {
+  std::string Folder;  // made when missing
+  std::string Prefix;
+  ExportKinds Kinds;
+  std::size_t MeshTriangles = 0;  // the meshes' triangle budget; 0: full resolution
+};
+
+// The paths an export of request writes, in writing order, the sidecar last.
+std::vector<std::string> ExportPaths(const ExportRequest& request);
+
+// What the export reads besides the landscape.
+struct ExportSources {
+  const PanelSettings& Settings;  // what made the landscape
+  platform::TGLMaterialLibrary& Library;  // holding its tile textures
+  const LandCoverClassMap& Classes;  // its splat layers, for the splat maps
+};
+
+// Writes the request's files for a built landscape, each whole or not at all,
+// then the sidecar. Makes the folder when missing. Reads the normal and light
+// maps when the build kept them and otherwise computes them again, releasing
+// them afterwards. Sets the landscape's TaskName to "Writing <file>" and
+// TaskProgress to the share of files written, and yields between and inside
+// files, so a yield hook that throws (a cancel) stops it; the files written
+// until then stay whole. onFileWritten(path), when given, follows each file.
+// Throws std::invalid_argument, before writing anything, for a kind that does
+// not apply or a prefix that cannot name files; exporting::WriteError naming
+// the file and the reason when a file cannot be written; std::runtime_error
+// when the mesh cannot be simplified to its budget.
+void ExportLandscape(landscape::tGLFractalHDS& landscape, const ExportSources& sources, const ExportRequest& request,
+                     const std::function<void(const std::string& path)>& onFileWritten = {});
+
+}  // namespace app

@@ -1,0 +1,95 @@
+// The export of a depth-10 landscape (the panel's defaults: texture scale
+// position 2, "Realistic") against the time of its build: each kind of file on
+// its own, every kind together, and the simplification of the full mesh to
+// 200,000 triangles. The files go to a temporary folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/landscape_build.h"
+#include "app/core/landscape_export.h"
+#include "export/terrain_mesh.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDepth = 10;
+
+app::PanelSettings Depth10() {
+  app::PanelSettings settings;
+  settings.Depth = kDepth;
+  return settings;
+}
+
+// One build kept for every export benchmark, with what an export reads.
+app::StandaloneLandscape& Built() {
+  static std::unique_ptr<app::StandaloneLandscape> built = [] {
+    auto b = std::make_unique<app::StandaloneLandscape>();
+    b->Build(Depth10(), {.ImagesFolder = ORVANTA_ASSETS_DIR}, app::KeptFor(app::ApplyingKinds(Depth10())));
+    return b;
+  }();
+  return *built;
+}
+
+fs::path OutputFolder() {
+  static const fs::path folder = fs::temp_directory_path() / ("orvanta_export_bench_" + std::to_string(::getpid()));
+  return folder;
+}
+
+// The build itself, as orvanta-gen runs it for an export of every kind.
+void BuildForExport(benchmark::State& state) {
+  for (auto _ : state) {
+    app::StandaloneLandscape b;
+    const auto start = std::chrono::steady_clock::now();
+    b.Build(Depth10(), {.ImagesFolder = ORVANTA_ASSETS_DIR}, app::KeptFor(app::ApplyingKinds(Depth10())));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BuildForExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void Export(benchmark::State& state, const app::ExportKinds& kinds) {
+  app::StandaloneLandscape& b = Built();
+  const app::PanelSettings settings = Depth10();
+  const app::ExportRequest request{OutputFolder().string(), "", kinds, 0};
+  for (auto _ : state) {
+    app::ExportLandscape(b.Landscape, {settings, b.Library, b.Classes}, request);
+    state.PauseTiming();
+    fs::remove_all(OutputFolder());
+    state.ResumeTiming();
+  }
+}
+
+void EveryKind(benchmark::State& state) { Export(state, app::ApplyingKinds(Depth10())); }
+BENCHMARK(EveryKind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// One kind (its index in the kind table) and the sidecar.
+void OneKind(benchmark::State& state) {
+  const app::ExportKindInfo& info = app::kExportKinds[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(info.Option));
+  app::ExportKinds kinds;
+  kinds.set(static_cast<std::size_t>(info.Kind));
+  Export(state, kinds);
+}
+BENCHMARK(OneKind)->DenseRange(0, app::kExportKindCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The full depth-10 mesh (2,097,152 triangles) simplified to 200,000.
+void SimplifyTo200k(benchmark::State& state) {
+  app::StandaloneLandscape& b = Built();
+  const exporting::TerrainMesh full = exporting::GridMesh(b.Landscape.HeightMap, b.Landscape.NormalMap, {1, 1.0 / 16, 1},
+                                                          {1, 1.0 / 128, 8}, true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    exporting::TerrainMesh mesh = full;
+    state.ResumeTiming();
+    exporting::SimplifyMesh(mesh, 200000);
+    state.counters["triangles"] = static_cast<double>(mesh.TriangleCount());
+  }
+}
+BENCHMARK(SimplifyTo200k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

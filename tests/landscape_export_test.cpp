@@ -1,0 +1,315 @@
+// The files of an export read back through the libraries' own readers
+// (libpng, OpenEXR, tinygltf), and checked by the Khronos glTF Validator.
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <tiny_gltf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/core/landscape_build.h"
+#include "app/core/landscape_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PNG as libpng reads it: every sample, 16-bit ones as their values.
+struct PngImage {
+  int width = 0, height = 0, channels = 0, bitDepth = 0;
+  std::vector<std::uint16_t> samples;  // row by row, channel by channel
+  std::uint16_t At(int x, int y, int c) const {
+    return samples[(static_cast<std::size_t>(y) * width + x) * channels + c];
+  }
+};
+
+PngImage ReadPng(const fs::path& path) {
+  PngImage image;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return image;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return PngImage{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.channels = png_get_channels(png, info);
+  image.bitDepth = png_get_bit_depth(png, info);
+  std::vector<png_byte> row(png_get_rowbytes(png, info));
+  image.samples.reserve(static_cast<std::size_t>(image.width) * image.height * image.channels);
+  for (int y = 0; y < image.height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (int k = 0; k < image.width * image.channels; ++k)
+      image.samples.push_back(image.bitDepth == 16 ? static_cast<std::uint16_t>(row[2 * k] << 8 | row[2 * k + 1])
+                                                   : row[k]);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return image;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// v x 255 to the nearest integer, halves to even, within 0 .. 255.
+int ByteOf(long double v) { return static_cast<int>(std::clamp(std::nearbyint(v * 255.0L), 0.0L, 255.0L)); }
+
+constexpr int kDepth = 6;
+constexpr std::size_t kBudget = 1500;
+
+// One landscape of depth 6 with the panel's other defaults ("Realistic", from
+// the images in assets/), exported whole and with a triangle budget.
+class LandscapeExport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = fs::temp_directory_path() / ("orvanta_export_test_" + std::to_string(::getpid()));
+    settings_.Depth = kDepth;
+    built_ = std::make_unique<app::StandaloneLandscape>();
+    const app::ExportKinds every = app::ApplyingKinds(settings_);
+    built_->Build(settings_, {.ImagesFolder = ORVANTA_ASSETS_DIR}, app::KeptFor(every));
+    app::ExportLandscape(built_->Landscape, {settings_, built_->Library, built_->Classes},
+                         {(folder_ / "full").string(), "", every, 0});
+    app::ExportKinds mesh;
+    mesh.set(static_cast<std::size_t>(app::ExportKind::Gltf));
+    app::ExportLandscape(built_->Landscape, {settings_, built_->Library, built_->Classes},
+                         {(folder_ / "budget").string(), "", mesh, kBudget});
+  }
+  static void TearDownTestSuite() {
+    built_.reset();
+    fs::remove_all(folder_);
+  }
+
+  static const landscape::tGLFractalHDS& Land() { return built_->Landscape; }
+  static fs::path Full(const char* file) { return folder_ / "full" / file; }
+
+  static inline fs::path folder_;
+  static inline app::PanelSettings settings_;
+  static inline std::unique_ptr<app::StandaloneLandscape> built_;
+};
+
+TEST_F(LandscapeExport, HeightmapsHoldTheirFormula) {
+  const landscape::tMapOfSingle& h = Land().HeightMap;
+  const int side = h.Side();
+  const auto [lowest, highest] = std::minmax_element(h.Data(), h.Data() + static_cast<std::size_t>(side) * side);
+  auto expected = [&](int x, int y) {
+    return static_cast<std::uint16_t>(
+        std::nearbyint((static_cast<long double>(h[x][y]) - *lowest) / (static_cast<long double>(*highest) - *lowest) *
+                       65535.0L));
+  };
+  const PngImage png = ReadPng(Full("heights.png"));
+  ASSERT_EQ(std::tie(png.width, png.height, png.channels, png.bitDepth), std::make_tuple(side, side, 1, 16));
+  const std::string r16 = ReadBytes(Full("heights.r16"));
+  ASSERT_EQ(r16.size(), static_cast<std::size_t>(side) * side * 2);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const std::size_t k = static_cast<std::size_t>(y) * side + x;
+      const std::uint16_t raw = static_cast<std::uint16_t>(static_cast<unsigned char>(r16[2 * k]) |
+                                                           static_cast<unsigned char>(r16[2 * k + 1]) << 8);
+      ASSERT_EQ(png.At(x, y, 0), expected(x, y)) << x << ", " << y;
+      ASSERT_EQ(raw, expected(x, y)) << x << ", " << y;
+    }
+}
+
+TEST_F(LandscapeExport, TheExrHoldsTheHeightsBitForBit) {
+  Imf::InputFile exr(Full("heights.exr").c_str());
+  const Imath::Box2i window = exr.header().dataWindow();
+  const int side = Land().HeightMap.Side();
+  ASSERT_EQ(window.max.x - window.min.x + 1, side);
+  ASSERT_EQ(window.max.y - window.min.y + 1, side);
+  const Imf::Channel* y = exr.header().channels().findChannel("Y");
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->type, Imf::FLOAT);
+  std::vector<float> pixels(static_cast<std::size_t>(side) * side);
+  Imf::FrameBuffer frame;
+  frame.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(pixels.data()), sizeof(float),
+                               sizeof(float) * static_cast<std::size_t>(side)));
+  exr.setFrameBuffer(frame);
+  exr.readPixels(window.min.y, window.max.y);
+  for (int row = 0; row < side; ++row)
+    for (int x = 0; x < side; ++x)
+      ASSERT_EQ(std::memcmp(&pixels[static_cast<std::size_t>(row) * side + x], &Land().HeightMap[x][row], 4), 0)
+          << x << ", " << row;
+}
+
+// The normal and light maps, which the build kept, as the images' formulas say.
+TEST_F(LandscapeExport, NormalAndLightImagesHoldTheirFormulas) {
+  const PngImage normals = ReadPng(Full("normals.png"));
+  const landscape::tMapOfVector& n = Land().NormalMap;
+  ASSERT_EQ(std::tie(normals.width, normals.height, normals.channels, normals.bitDepth),
+            std::make_tuple(n.Side(), n.Side(), 3, 8));
+  for (int y = 0; y < n.Side(); ++y)
+    for (int x = 0; x < n.Side(); ++x) {
+      const platform::TVector4f v = n[x][y];
+      ASSERT_EQ(normals.At(x, y, 0), ByteOf((v.x + 1.0L) / 2)) << x << ", " << y;
+      ASSERT_EQ(normals.At(x, y, 1), ByteOf((1.0L - v.z) / 2)) << x << ", " << y;
+      ASSERT_EQ(normals.At(x, y, 2), ByteOf((v.y + 1.0L) / 2)) << x << ", " << y;
+    }
+  const PngImage light = ReadPng(Full("light.png"));
+  const landscape::tMapOfSingle& l = Land().LightMap;
+  ASSERT_EQ(std::tie(light.width, light.height, light.channels, light.bitDepth),
+            std::make_tuple(l.Side(), l.Side(), 1, 8));
+  for (int y = 0; y < l.Side(); ++y)
+    for (int x = 0; x < l.Side(); ++x) ASSERT_EQ(light.At(x, y, 0), ByteOf(l[x][y])) << x << ", " << y;
+}
+
+TEST_F(LandscapeExport, SplatChannelsOfEveryTexelSumTo255) {
+  const PngImage first = ReadPng(Full("splat0.png")), second = ReadPng(Full("splat1.png"));
+  const int side = Land().TextureSide();
+  ASSERT_EQ(std::tie(first.width, first.height, first.channels, first.bitDepth), std::make_tuple(side, side, 4, 8));
+  ASSERT_EQ(std::tie(second.width, second.height, second.channels, second.bitDepth),
+            std::make_tuple(side, side, 4, 8));
+  std::set<int> layersSeen;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      int sum = 0;
+      for (int c = 0; c < 4; ++c) {
+        sum += first.At(x, y, c) + second.At(x, y, c);
+        if (first.At(x, y, c)) layersSeen.insert(c);
+        if (second.At(x, y, c)) layersSeen.insert(4 + c);
+      }
+      ASSERT_EQ(sum, 255) << x << ", " << y;
+    }
+  // The default landscape has sea, beaches and land.
+  EXPECT_GE(layersSeen.size(), 3u);
+}
+
+// A glb read back with tinygltf: its one primitive's vertices, triangles,
+// bounds and indices.
+struct GlbMesh {
+  std::vector<float> positions;  // x, y, z
+  std::vector<float> normals;
+  std::vector<std::uint32_t> indices;
+  std::vector<double> lowest, highest;  // the POSITION accessor's bounds
+  std::size_t texCoords = 0;
+};
+
+GlbMesh ReadGlb(const fs::path& path) {
+  tinygltf::Model model;
+  tinygltf::TinyGLTF loader;
+  std::string error, warning;
+  GlbMesh mesh;
+  EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, path.string())) << error;
+  EXPECT_EQ(model.meshes.size(), 1u);
+  if (model.meshes.size() != 1 || model.meshes[0].primitives.size() != 1) return mesh;
+  const tinygltf::Primitive& primitive = model.meshes[0].primitives[0];
+  auto data = [&](int accessorIndex, int componentType, int type) -> std::pair<const unsigned char*, std::size_t> {
+    const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(accessorIndex)];
+    EXPECT_EQ(a.componentType, componentType);
+    EXPECT_EQ(a.type, type);
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    return {model.buffers[static_cast<std::size_t>(view.buffer)].data.data() + view.byteOffset + a.byteOffset, a.count};
+  };
+  const tinygltf::Accessor& position = model.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))];
+  mesh.lowest = position.minValues;
+  mesh.highest = position.maxValues;
+  auto [p, vertices] = data(primitive.attributes.at("POSITION"), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3);
+  mesh.positions.resize(3 * vertices);
+  std::memcpy(mesh.positions.data(), p, mesh.positions.size() * sizeof(float));
+  auto [n, normalCount] = data(primitive.attributes.at("NORMAL"), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3);
+  mesh.normals.resize(3 * normalCount);
+  std::memcpy(mesh.normals.data(), n, mesh.normals.size() * sizeof(float));
+  auto [i, indexCount] = data(primitive.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR);
+  mesh.indices.resize(indexCount);
+  std::memcpy(mesh.indices.data(), i, indexCount * sizeof(std::uint32_t));
+  if (primitive.attributes.count("TEXCOORD_0"))
+    mesh.texCoords = model.accessors[static_cast<std::size_t>(primitive.attributes.at("TEXCOORD_0"))].count;
+  return mesh;
+}
+
+// The mesh's bounds as the landscape says: the map's extent in the view's
+// frame (a grid step is the renderer's Scale x and y, a height unit z / 128).
+void ExpectBoundsOfTheLandscape(const GlbMesh& mesh, const landscape::tGLFractalHDS& l) {
+  const landscape::tMapOfSingle& h = l.HeightMap;
+  const auto [lowest, highest] = std::minmax_element(h.Data(), h.Data() + static_cast<std::size_t>(h.Side()) * h.Side());
+  const platform::TGLCoordinates& s = l.RendererScale();
+  const std::vector<double> low{0, static_cast<float>(*lowest * (s.z / 128.0L)), 0};
+  const std::vector<double> high{static_cast<float>(l.MapSize * static_cast<long double>(s.x)),
+                                 static_cast<float>(*highest * (s.z / 128.0L)),
+                                 static_cast<float>(l.MapSize * static_cast<long double>(s.y))};
+  EXPECT_EQ(mesh.lowest, low);
+  EXPECT_EQ(mesh.highest, high);
+  for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+    ASSERT_GE(mesh.positions[k], mesh.lowest[k % 3]);
+    ASSERT_LE(mesh.positions[k], mesh.highest[k % 3]);
+  }
+}
+
+void ExpectValidIndicesAndUnitNormals(const GlbMesh& mesh) {
+  const std::size_t vertices = mesh.positions.size() / 3;
+  ASSERT_EQ(mesh.indices.size() % 3, 0u);
+  for (const std::uint32_t v : mesh.indices) ASSERT_LT(v, vertices);
+  for (std::size_t v = 0; v < vertices; ++v) {
+    const double x = mesh.normals[3 * v], y = mesh.normals[3 * v + 1], z = mesh.normals[3 * v + 2];
+    ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 1.0, 1e-6) << "vertex " << v;
+  }
+}
+
+TEST_F(LandscapeExport, TheGlbReadBackHasItsCountsBoundsAndIndices) {
+  const GlbMesh mesh = ReadGlb(Full("landscape.glb"));
+  const std::size_t side = static_cast<std::size_t>(Land().MapSize) + 1;
+  EXPECT_EQ(mesh.positions.size(), 3 * side * side);
+  EXPECT_EQ(mesh.indices.size(), 3 * 2 * (side - 1) * (side - 1));
+  EXPECT_EQ(mesh.texCoords, side * side);
+  ExpectBoundsOfTheLandscape(mesh, Land());
+  ExpectValidIndicesAndUnitNormals(mesh);
+}
+
+TEST_F(LandscapeExport, TheSimplifiedGlbKeepsItsBudgetAndItsBorder) {
+  const GlbMesh mesh = ReadGlb(folder_ / "budget" / "landscape.glb");
+  EXPECT_LE(mesh.indices.size() / 3, kBudget);
+  EXPECT_GT(mesh.indices.size() / 3, kBudget / 2);
+  ExpectBoundsOfTheLandscape(mesh, Land());
+  ExpectValidIndicesAndUnitNormals(mesh);
+  // Every point of the map's outer border is still a vertex, where it was.
+  std::set<std::tuple<float, float, float>> vertices;
+  for (std::size_t v = 0; v < mesh.positions.size() / 3; ++v)
+    vertices.emplace(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
+  const GlbMesh full = ReadGlb(Full("landscape.glb"));
+  const int side = Land().MapSize + 1;
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
+      if (i != 0 && j != 0 && i != side - 1 && j != side - 1) continue;
+      const std::size_t v = static_cast<std::size_t>(j) * side + i;
+      EXPECT_TRUE(vertices.count({full.positions[3 * v], full.positions[3 * v + 1], full.positions[3 * v + 2]}))
+          << "border point " << i << ", " << j;
+    }
+}
+
+TEST_F(LandscapeExport, TheKhronosValidatorFindsNoErrors) {
+  const std::string command = "node " + std::string(ORVANTA_GLTF_VALIDATOR) + " " + Full("landscape.glb").string() +
+                              " " + (folder_ / "budget" / "landscape.glb").string() + " 2>&1";
+  std::FILE* run = ::popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string report;
+  char line[512];
+  while (std::fgets(line, sizeof line, run)) report += line;
+  const int status = ::pclose(run);
+  EXPECT_EQ(status, 0) << report << "(scripts/setup installs the validator into node_modules)";
+  EXPECT_NE(report.find("landscape.glb: 0 errors"), std::string::npos) << report;
+}
+
+}  // namespace
