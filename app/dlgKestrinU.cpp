@@ -169,6 +169,9 @@ void TdlgKestrin::btApplyClick() {
       // then have no users left and go.
       Landscape.reset();
       GLMaterialLibrary1.DeleteUnusedMaterials();
+      // A build that cannot fit is refused before its landscape exists, so the
+      // view stays empty and nothing of it holds memory.
+      app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true);
       Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
       app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
                             [this] { return app::LoadPictureBitmap(edDefaultTexture->text()); });

@@ -91,5 +91,28 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
 TEST_F(OrvantaGen, ADepthTooLargeForMemoryEndsWithAMessage) {
   const RunResult r = Run("--depth 25 --no-land-cover");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("not enough memory for a landscape of depth 25"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("orvanta-gen: Not enough memory for a landscape of depth 25: about ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" GB needed, "), std::string::npos) << r.err;
+}
+
+TEST_F(OrvantaGen, OutputsThatCannotBeWrittenAsAskedAreRefusedBeforeBuilding) {
+  const std::string a = (dir / "a.out").string();
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--heights ''", "orvanta-gen: --heights needs a file name\n"},
+      {"--texture ''", "orvanta-gen: --texture needs a file name\n"},
+      {"--no-land-cover --texture " + a,
+       "orvanta-gen: --texture needs land cover, which --no-land-cover turns off: no texture is made\n"},
+      {"--heights " + a + " --texture " + a, "orvanta-gen: --heights and --texture name the same file " + a + "\n"},
+      {"--heights " + a + " --texture " + (dir / "." / "a.out").string(), " name the same file "},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run("--depth 12 " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_FALSE(fs::exists(a)) << c.args;
+  }
 }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -66,7 +69,37 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
   added->group(std::string(page));
 }
 
+// A path as the system will resolve it, so that "h.raw" and "./h.raw" count as
+// one file.
+std::filesystem::path ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+// What asks for an output that cannot be written as asked: an empty file name,
+// a texture without land cover, two outputs on one file. Empty when all is well.
+std::string OutputProblem(const GenOptions& o) {
+  const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
+  for (const auto& [option, path] : outputs)
+    if (path.empty()) return option + " needs a file name";
+  if (o.TextureFile && !o.Panel.LandCover)
+    return "--texture needs land cover, which --no-land-cover turns off: no texture is made";
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t k = i + 1; k < outputs.size(); ++k)
+      if (ResolvedPath(outputs[i].second) == ResolvedPath(outputs[k].second))
+        return outputs[i].first + " and " + outputs[k].first + " name the same file " + outputs[k].second;
+  return {};
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptions& o) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (o.HeightsFile) outputs.emplace_back("--heights", *o.HeightsFile);
+  if (o.TextureFile) outputs.emplace_back("--texture", *o.TextureFile);
+  return outputs;
+}
 
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   CLI::App cli{"Builds a landscape without the window, from the parameter panel's control positions, and writes "
@@ -82,11 +115,16 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
       ->type_name("DIR")
       ->group(outputs);
-  cli.add_option("--heights", o.HeightsFile,
-                 "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
+  const auto into = [](std::optional<std::string>& file) {
+    return [&file](const std::string& path) { file = path; };
+  };
+  cli.add_option_function<std::string>(
+         "--heights", into(o.HeightsFile),
+         "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
       ->type_name("FILE")
       ->group(outputs);
-  cli.add_option("--texture", o.TextureFile, "every tile texture after the edge pass, one RGB PNG")
+  cli.add_option_function<std::string>("--texture", into(o.TextureFile),
+                                       "every tile texture after the edge pass, one RGB PNG")
       ->type_name("FILE.png")
       ->group(outputs);
   cli.add_flag("--summary", o.Summary,
@@ -100,6 +138,10 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     return 0;
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
+    return kBadCommandLine;
+  }
+  if (const std::string problem = OutputProblem(o); !problem.empty()) {
+    std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
     return kBadCommandLine;
   }
   return std::nullopt;

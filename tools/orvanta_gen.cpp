@@ -35,6 +35,14 @@ void ShowProgressOnTerminal() {
   std::fflush(stderr);
 }
 
+// Ends a run that could not finish: the message on a line of its own (the
+// progress line, if any, cleared first), exit code 1.
+int Fail(bool terminal, const std::string& message) {
+  landscape::SetYieldHook(nullptr);
+  std::fprintf(stderr, "%sorvanta-gen: %s\n", terminal ? "\r\033[K" : "", message.c_str());
+  return 1;
+}
+
 std::string JsonNumber(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -75,15 +83,8 @@ int main(int argc, char** argv) {
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
 
-    if (!options.HeightsFile.empty()) exporting::WriteRawHeights(options.HeightsFile, l.HeightMap);
-    if (!options.TextureFile.empty()) {
-      if (!l.LandCover) {
-        std::fprintf(stderr, "orvanta-gen: land cover is off, so there is no texture to write to %s\n",
-                     options.TextureFile.c_str());
-      } else {
-        exporting::WriteTexturePng(options.TextureFile, l, built.Library);
-      }
-    }
+    if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
+    if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
@@ -97,13 +98,9 @@ int main(int argc, char** argv) {
       std::puts(json.c_str());
     }
   } catch (const std::bad_alloc&) {
-    landscape::SetYieldHook(nullptr);
-    std::fprintf(stderr, "\norvanta-gen: not enough memory for a landscape of depth %d\n", options.Panel.Depth);
-    return 1;
+    return Fail(terminal, "Not enough memory for a landscape of depth " + std::to_string(options.Panel.Depth));
   } catch (const std::exception& e) {
-    landscape::SetYieldHook(nullptr);
-    std::fprintf(stderr, "\norvanta-gen: %s\n", e.what());
-    return 1;
+    return Fail(terminal, e.what());
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/land_cover_schemes.h"
 #include "app/core/parameter_copy.h"
+#include "landscape/memory_budget.h"
 
 namespace app {
 
@@ -40,6 +41,16 @@ bool SchemeReadsImages(const landscape::tGLFractalHDS& l) {
 
 }  // namespace
 
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView) {
+  landscape::EnsureBuildFits({.Depth = settings.Depth,
+                              .TextureScale = TextureScaleAt(settings.TextureScale),
+                              .LandCover = settings.LandCover,
+                              .Lighting = settings.Lighting,
+                              .Shadows = settings.Shadows,
+                              .View = shownInView},
+                             landscape::AvailableMemoryBytes());
+}
+
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
                       const PanelSettings& settings, void* schemeObject, const DefaultTextureSource& defaultTexture) {
   // Linked first: setting the depth in the parameter copy tiles the renderer.
@@ -69,6 +80,7 @@ StandaloneLandscape::StandaloneLandscape() {
 }
 
 void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources) {
+  EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   PrepareLandscape(Landscape, Renderer, settings, nullptr, sources.DefaultTexture);
   Camera = BuildLandscape(Landscape, sources.ImagesFolder, sources.Images);
   Renderer.SetHeightDataSource(&Landscape);
