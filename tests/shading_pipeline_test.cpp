@@ -145,7 +145,7 @@ std::string TempPath(const std::string& name) {
 }
 
 TEST(TextureExport, WritesEveryTileTexelAtItsGlobalPosition) {
-  // Twelve tiles per side, so some material names were made unique.
+  // Twelve tiles per side, whose names separate column and row.
   ShadedLandscape s(96, false, 8);
   s.land.SetLandCoverCallback({[](void*, landscape::tGLBaseRandomHDS*, int x, int y, double, platform::TVector4f) {
                                  return platform::TColorVector{static_cast<float>((x & 0xFF) / 255.0L),
@@ -202,6 +202,23 @@ TEST(OrvantaGen, WritesTheRealisticTextureFromTheImagesInAssets) {
   png_uint_32 width = 0, height = 0;
   EXPECT_EQ(ReadPngRgb(path, width, height).size(), 64u * 64u * 3u);
   std::remove(path.c_str());
+}
+
+// With the panel's defaults the direct light of one texel's point rounds, once
+// formed at extended precision, to a value whose smoothed light gives green
+// exactly 141.5 before rounding, so 142; rounding every partial product of
+// the dot product to a single gave 141.49998 and 141.
+TEST(OrvantaGen, TheDefaultTextureIsLitByTheOnceRoundedDotProduct) {
+  if (!std::filesystem::exists(std::filesystem::path(ORVANTA_ASSETS_DIR) / app::kSeaFile))
+    GTEST_SKIP() << "no texture images in " << ORVANTA_ASSETS_DIR;
+  const std::string path = TempPath("default.png");
+  ASSERT_EQ(RunGen(std::string("--images ") + ORVANTA_ASSETS_DIR + " --texture " + path), 0);
+  png_uint_32 width = 0, height = 0;
+  const std::vector<std::uint8_t> pixels = ReadPngRgb(path, width, height);
+  std::remove(path.c_str());
+  ASSERT_EQ(width, 512u);
+  ASSERT_EQ(pixels.size(), 512u * 512u * 3u);
+  EXPECT_EQ(pixels[(395u * 512u + 507u) * 3u + 1u], 142);
 }
 
 TEST(OrvantaGen, WritesNoTextureWithLandCoverOff) {
