@@ -293,9 +293,11 @@ class ApplyTest : public QObject {
     W().seDepth->SetValue(25);
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages.size(), 1);
-    QVERIFY2(errors_->Messages[0].contains(QStringLiteral("not enough memory"), Qt::CaseInsensitive) &&
-                 errors_->Messages[0].contains(QStringLiteral("25")),
+    // Refused from its estimate, before a landscape of that depth exists.
+    QVERIFY2(errors_->Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25: about ")) &&
+                 errors_->Messages[0].endsWith(QStringLiteral(" GB available")),
              qPrintable(errors_->Messages[0]));
+    QVERIFY(!W().Landscape);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
     QVERIFY(!W().Building);
     // The window stays usable: the next build works.
