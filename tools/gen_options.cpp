@@ -2,19 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace tools {
 namespace {
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 // Lists a switch as "--sea,--no-sea": its help line says the default, so the
 // value each form stores ("{false}") need not be shown.
@@ -39,7 +32,7 @@ std::string RangeText(const app::PanelControl& control) {
 // "--no-" form for a check box, a scheme name for the radio group, a number in
 // the control's range otherwise.
 void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& settings) {
-  const std::string option(control.Option);
+  const std::string option(control.Key);
   const std::string help(control.Help);
   CLI::Option* added = nullptr;
   if (control.Flag) {
@@ -47,7 +40,7 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
                          help + (control.Default ? " (default: on)" : " (default: off)"));
   } else if (control.Kind == app::ControlKind::RadioGroup) {
     std::vector<std::string> names;
-    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(LowerCase(name));
+    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(app::ItemKey(name));
     int& item = settings.*control.Number;
     added = cli.add_option_function<std::string>(
                    "--" + option,
@@ -76,7 +69,7 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   // An option given twice takes its last value.
   cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   for (const app::PanelControl& control : app::kPanelControls)
-    if (!control.Option.empty()) AddControlOption(cli, control, o.Panel);
+    if (control.Number || control.Flag) AddControlOption(cli, control, o.Panel);
 
   const std::string outputs = "Inputs and outputs";
   cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
