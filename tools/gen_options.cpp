@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -68,10 +69,23 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   cli.formatter(std::make_shared<GenHelpFormatter>());
   // An option given twice takes its last value.
   cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The control options land here and replace the settings file's entries
+  // once everything is parsed, so that their order does not matter.
+  app::PanelSettings given;
   for (const app::PanelControl& control : app::kPanelControls)
-    if (control.Number || control.Flag) AddControlOption(cli, control, o.Panel);
+    if (control.Number || control.Flag) AddControlOption(cli, control, given);
 
   const std::string outputs = "Inputs and outputs";
+  std::string settingsFile;
+  cli.add_option("--settings", settingsFile,
+                 "start from the control positions of a settings file (saved by the window or --save-settings, or "
+                 "an export's landscape.json); options given for single controls replace its entries")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option("--save-settings", o.SaveSettingsFile,
+                 "write the control positions to a settings file; alone, without building a landscape")
+      ->type_name("FILE.json")
+      ->group(outputs);
   cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
       ->type_name("DIR")
       ->group(outputs);
@@ -95,6 +109,20 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
     return kBadCommandLine;
   }
+
+  if (!settingsFile.empty()) {
+    try {
+      app::SettingsRead read = app::ReadSettingsFile(settingsFile);
+      for (const std::string& warning : read.Warnings) std::fprintf(stderr, "orvanta-gen: %s\n", warning.c_str());
+      o.Settings = std::move(read.Settings);
+    } catch (const app::SettingsError& e) {
+      std::fprintf(stderr, "orvanta-gen: %s\n", e.what());
+      return kBadCommandLine;
+    }
+  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if ((control.Number || control.Flag) && cli.get_option("--" + std::string(control.Key))->count() > 0)
+      o.Settings.SetPosition(control, app::SettingPosition(given, control));
   return std::nullopt;
 }
 
