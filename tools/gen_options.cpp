@@ -86,7 +86,8 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
                  "write the control positions to a settings file; alone, without building a landscape")
       ->type_name("FILE.json")
       ->group(outputs);
-  cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
+  cli.add_option("--images", o.ImagesFolder,
+                 "folder of the seven texture images (default: the working folder, else the installed images)")
       ->type_name("DIR")
       ->group(outputs);
   cli.add_option("--heights", o.HeightsFile,

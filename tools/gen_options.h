@@ -14,7 +14,7 @@ struct GenOptions {
   // command line in place of its entry.
   app::KeptSettings Settings;
   std::string SaveSettingsFile;  // where to write Settings, empty: nowhere
-  std::string ImagesFolder;  // empty: the working folder
+  std::string ImagesFolder;  // empty: looked up (app::TextureImagesFolder)
   std::string HeightsFile;   // raw float32 heights, empty: none
   std::string TextureFile;   // PNG of every tile texture, empty: none
   bool Summary = false;
