@@ -16,7 +16,6 @@
 
 #include "app/async_timer.h"
 #include "app/core/panel_controls.h"
-#include "app/core/settings_file.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"
@@ -36,6 +35,7 @@ namespace platform::gl {
 class TGLSceneViewer;
 }
 namespace app {
+class KeptSettings;
 class TRadioGroup;
 class TSpinEdit;
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include "app/core/texture_file_names.h"
@@ -23,10 +25,10 @@ constexpr std::uint64_t kLargestSettingsFile = 1 << 20;
 constexpr std::size_t kQuotedValueLength = 40;
 
 std::size_t RowOf(const PanelControl& control) {
-  const std::size_t row = static_cast<std::size_t>(&control - kPanelControls);
-  if (&control < kPanelControls || row >= std::size(kPanelControls))
+  const std::less<const PanelControl*> before;
+  if (before(&control, std::begin(kPanelControls)) || !before(&control, std::end(kPanelControls)))
     throw std::logic_error("not a row of the control table");
-  return row;
+  return static_cast<std::size_t>(&control - std::begin(kPanelControls));
 }
 
 std::string Quoted(std::string_view text) {
