@@ -106,6 +106,7 @@ void TdlgKestrin::BuildWindow() {
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddSettingsButtons(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);

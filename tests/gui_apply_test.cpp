@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,20 +34,6 @@ using guitest::Program;
 using guitest::WorkingFolder;
 
 namespace {
-
-// The heights as orvanta-gen writes them: for y, for x, little-endian float32.
-QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
-  QByteArray bytes;
-  const int side = l.HeightMap.Side();
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const float h = l.HeightMap[x][y];
-      char b[4];
-      std::memcpy(b, &h, 4);  // the machines are little-endian
-      bytes.append(b, 4);
-    }
-  return bytes;
-}
 
 // Opens a named pipe for writing after ten seconds unless destroyed before,
 // which releases a reader that blocked on it.
@@ -196,7 +181,7 @@ class ApplyTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
     QCOMPARE(expected.size(), (W().Landscape->MapSize + 1) * (W().Landscape->MapSize + 1) * 4);
-    QVERIFY(HeightBytes(*W().Landscape) == expected);
+    QVERIFY(guitest::HeightBytes(*W().Landscape) == expected);
   }
 
   void missingImagesFailTheBuildAndCleanUp() {

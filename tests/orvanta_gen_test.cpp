@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "app/core/settings_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,4 +117,35 @@ TEST_F(OrvantaGen, OutputsThatCannotBeWrittenAsAskedAreRefusedBeforeBuilding) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     EXPECT_FALSE(fs::exists(a)) << c.args;
   }
+}
+
+TEST_F(OrvantaGen, SettingsFileEntriesGiveWayToOptionsWhereverTheyStand) {
+  const std::string file = (dir / "start.json").string();
+  ASSERT_EQ(Run("--depth 5 --seed 31 --no-cyclic --quality slopes --save-settings " + file).exitCode, 0);
+  for (const std::string& args : {"--seed 9 --settings " + file, "--settings " + file + " --seed 9"}) {
+    const std::string saved = (dir / "saved.json").string();
+    const RunResult r = Run(args + " --save-settings " + saved);
+    ASSERT_EQ(r.exitCode, 0) << args << ": " << r.err;
+    const app::PanelSettings panel = app::ReadSettingsFile(saved).Settings.Panel();
+    EXPECT_EQ(panel.Seed, 9) << args;
+    EXPECT_EQ(panel.Depth, 5) << args;
+    EXPECT_FALSE(panel.Cyclic) << args;
+    EXPECT_EQ(panel.Quality, static_cast<int>(app::LandCoverQuality::Slopes)) << args;
+  }
+  // The same settings through the file or as options give the same heights.
+  ASSERT_EQ(Run("--settings " + file + " --heights " + (dir / "a.f32").string()).exitCode, 0);
+  ASSERT_EQ(Run("--depth 5 --seed 31 --no-cyclic --quality slopes --heights " + (dir / "b.f32").string()).exitCode,
+            0);
+  EXPECT_EQ(ReadFile(dir / "a.f32"), ReadFile(dir / "b.f32"));
+}
+
+TEST_F(OrvantaGen, ARefusedSettingsFileStopsBeforeBuildingWithExitCodeTwo) {
+  {
+    std::ofstream bad(dir / "bad.json");
+    bad << R"({"format": "orvanta-settings", "version": 1, "sea-level": 11, "colour": "red"})";
+  }
+  const RunResult r = Run("--settings " + (dir / "bad.json").string() + " --heights " + (dir / "h.f32").string());
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("bad.json: \"sea-level\" is 11, outside its range 0..10"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "h.f32"));
 }

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,12 +11,6 @@
 
 namespace tools {
 namespace {
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 // Lists a switch as "--sea,--no-sea": its help line says the default, so the
 // value each form stores ("{false}") need not be shown.
@@ -42,7 +35,7 @@ std::string RangeText(const app::PanelControl& control) {
 // "--no-" form for a check box, a scheme name for the radio group, a number in
 // the control's range otherwise.
 void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& settings) {
-  const std::string option(control.Option);
+  const std::string option(control.Key);
   const std::string help(control.Help);
   CLI::Option* added = nullptr;
   if (control.Flag) {
@@ -50,7 +43,7 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
                          help + (control.Default ? " (default: on)" : " (default: off)"));
   } else if (control.Kind == app::ControlKind::RadioGroup) {
     std::vector<std::string> names;
-    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(LowerCase(name));
+    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(app::ItemKey(name));
     int& item = settings.*control.Number;
     added = cli.add_option_function<std::string>(
                    "--" + option,
@@ -83,7 +76,7 @@ std::string OutputProblem(const GenOptions& o) {
   const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
   for (const auto& [option, path] : outputs)
     if (path.empty()) return option + " needs a file name";
-  if (o.TextureFile && !o.Panel.LandCover)
+  if (o.TextureFile && !o.Settings.Panel().LandCover)
     return "--texture needs land cover, which --no-land-cover turns off: no texture is made";
   for (std::size_t i = 0; i < outputs.size(); ++i)
     for (std::size_t k = i + 1; k < outputs.size(); ++k)
@@ -98,6 +91,7 @@ std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptio
   std::vector<std::pair<std::string, std::string>> outputs;
   if (o.HeightsFile) outputs.emplace_back("--heights", *o.HeightsFile);
   if (o.TextureFile) outputs.emplace_back("--texture", *o.TextureFile);
+  if (o.SaveSettingsFile) outputs.emplace_back("--save-settings", *o.SaveSettingsFile);
   return outputs;
 }
 
@@ -108,16 +102,30 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   cli.formatter(std::make_shared<GenHelpFormatter>());
   // An option given twice takes its last value.
   cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The control options land here and replace the settings file's entries
+  // once everything is parsed, so that their order does not matter.
+  app::PanelSettings given;
   for (const app::PanelControl& control : app::kPanelControls)
-    if (!control.Option.empty()) AddControlOption(cli, control, o.Panel);
+    if (control.Number || control.Flag) AddControlOption(cli, control, given);
 
   const std::string outputs = "Inputs and outputs";
-  cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
-      ->type_name("DIR")
-      ->group(outputs);
+  std::string settingsFile;
   const auto into = [](std::optional<std::string>& file) {
     return [&file](const std::string& path) { file = path; };
   };
+  cli.add_option("--settings", settingsFile,
+                 "start from the control positions of a settings file (saved by the window or --save-settings, or "
+                 "an export's landscape.json); options given for single controls replace its entries")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option_function<std::string>("--save-settings", into(o.SaveSettingsFile),
+                 "write the control positions to a settings file; alone, without building a landscape")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option("--images", o.ImagesFolder,
+                 "folder of the seven texture images (default: the working folder, else the installed images)")
+      ->type_name("DIR")
+      ->group(outputs);
   cli.add_option_function<std::string>(
          "--heights", into(o.HeightsFile),
          "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
@@ -140,6 +148,20 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
     return kBadCommandLine;
   }
+
+  if (!settingsFile.empty()) {
+    try {
+      app::SettingsRead read = app::ReadSettingsFile(settingsFile);
+      for (const std::string& warning : read.Warnings) std::fprintf(stderr, "orvanta-gen: %s\n", warning.c_str());
+      o.Settings = std::move(read.Settings);
+    } catch (const app::SettingsError& e) {
+      std::fprintf(stderr, "orvanta-gen: %s\n", e.what());
+      return kBadCommandLine;
+    }
+  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if ((control.Number || control.Flag) && cli.get_option("--" + std::string(control.Key))->count() > 0)
+      o.Settings.SetPosition(control, app::SettingPosition(given, control));
   if (const std::string problem = OutputProblem(o); !problem.empty()) {
     std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
     return kBadCommandLine;

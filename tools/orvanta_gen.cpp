@@ -1,5 +1,6 @@
 // orvanta-gen: builds a landscape headlessly from the panel's control positions
-// and writes its heights, textures or a summary.
+// and writes its heights, textures or a summary, and keeps the positions in a
+// settings file.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/core/landscape_build.h"
+#include "app/core/settings_file.h"
+#include "app/core/texture_images_folder.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
 #include "landscape/progress.h"
@@ -56,7 +59,12 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = tools::ParseGenOptions(argc, argv, options)) return *exitCode;
 
   const bool terminal = isatty(STDERR_FILENO);
+  const app::PanelSettings panel = options.Settings.Panel();
   try {
+    // Saved first: a build that fails later still leaves the settings that made it.
+    if (options.SaveSettingsFile) app::WriteSettingsFile(*options.SaveSettingsFile, options.Settings);
+    if (!options.WantsLandscape()) return 0;
+
     app::StandaloneLandscape built;
     landscape::tGLFractalHDS& l = built.Landscape;
 
@@ -76,7 +84,8 @@ int main(int argc, char** argv) {
     }
     // Without a window nothing draws the tiles: no "Default" material, and the
     // images only where the scheme samples them.
-    built.Build(options.Panel, {.ImagesFolder = options.ImagesFolder,
+    const std::string images = options.ImagesFolder.empty() ? app::TextureImagesFolder() : options.ImagesFolder;
+    built.Build(panel, {.ImagesFolder = images,
                                 .Images = app::ImageLoading::WhenTheSchemeReadsThem,
                                 .DefaultTexture = {}});
     landscape::SetYieldHook(nullptr);
@@ -98,7 +107,7 @@ int main(int argc, char** argv) {
       std::puts(json.c_str());
     }
   } catch (const std::bad_alloc&) {
-    return Fail(terminal, "Not enough memory for a landscape of depth " + std::to_string(options.Panel.Depth));
+    return Fail(terminal, "Not enough memory for a landscape of depth " + std::to_string(panel.Depth));
   } catch (const std::exception& e) {
     return Fail(terminal, e.what());
   }
