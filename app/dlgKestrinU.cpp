@@ -106,6 +106,7 @@ void TdlgKestrin::BuildWindow() {
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddSettingsButtons(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);
@@ -169,6 +170,9 @@ void TdlgKestrin::btApplyClick() {
       // then have no users left and go.
       Landscape.reset();
       GLMaterialLibrary1.DeleteUnusedMaterials();
+      // A build that cannot fit is refused before its landscape exists, so the
+      // view stays empty and nothing of it holds memory.
+      app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true);
       Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
       app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, &CoverClasses,
                             [this] { return app::LoadPictureBitmap(edDefaultTexture->text()); });

@@ -472,22 +472,31 @@ void TdlgKestrin::TrackBar2Change() { DummyTrackbar->setFocus(); }
 
 app::PanelSettings TdlgKestrin::ReadPanelSettings() const {
   app::PanelSettings settings;
-  for (const app::PanelControl& control : app::kPanelControls) {
-    if (!control.Number && !control.Flag) continue;
-    const QWidget* w = PageControl1->findChild<const QWidget*>(NameOf(control));
-    int position = 0;
-    if (const auto* spin = dynamic_cast<const app::TSpinEdit*>(w)) {
-      position = spin->Value();
-    } else if (const auto* slider = qobject_cast<const QSlider*>(w)) {
-      position = slider->value();
-    } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
-      position = check->isChecked() ? 1 : 0;
-    } else if (const auto* radio = dynamic_cast<const app::TRadioGroup*>(w)) {
-      position = radio->ItemIndex();
-    } else {
-      throw std::logic_error("The panel lacks its control " + std::string(control.Name));
-    }
-    app::SetSettingPosition(settings, control, position);
-  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if (control.Number || control.Flag) app::SetSettingPosition(settings, control, ControlPosition(control));
   return settings;
+}
+
+int TdlgKestrin::ControlPosition(const app::PanelControl& control) const {
+  const QWidget* w = PageControl1->findChild<const QWidget*>(NameOf(control));
+  if (const auto* spin = dynamic_cast<const app::TSpinEdit*>(w)) return spin->Value();
+  if (const auto* slider = qobject_cast<const QSlider*>(w)) return slider->value();
+  if (const auto* check = qobject_cast<const QCheckBox*>(w)) return check->isChecked() ? 1 : 0;
+  if (const auto* radio = dynamic_cast<const app::TRadioGroup*>(w)) return radio->ItemIndex();
+  throw std::logic_error("The panel lacks its control " + std::string(control.Name));
+}
+
+void TdlgKestrin::SetControlPosition(const app::PanelControl& control, int position) {
+  QWidget* w = PageControl1->findChild<QWidget*>(NameOf(control));
+  if (auto* spin = dynamic_cast<app::TSpinEdit*>(w)) {
+    spin->SetValue(position);
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    slider->setValue(position);
+  } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+    check->setChecked(position != 0);
+  } else if (auto* radio = dynamic_cast<app::TRadioGroup*>(w)) {
+    radio->SetItemIndex(position);
+  } else {
+    throw std::logic_error("The panel lacks its control " + std::string(control.Name));
+  }
 }

@@ -54,7 +54,7 @@ BENCHMARK(BuildForExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 void Export(benchmark::State& state, const app::ExportKinds& kinds) {
   app::StandaloneLandscape& b = Built();
-  const app::PanelSettings settings = Depth10();
+  const app::KeptSettings settings(Depth10(), app::kDefaultTextureFile);
   const app::ExportRequest request{OutputFolder().string(), "", kinds, 0};
   for (auto _ : state) {
     app::ExportLandscape(b.Landscape, {settings, b.Library, b.Classes}, request);

@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,20 +34,6 @@ using guitest::Program;
 using guitest::WorkingFolder;
 
 namespace {
-
-// The heights as orvanta-gen writes them: for y, for x, little-endian float32.
-QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
-  QByteArray bytes;
-  const int side = l.HeightMap.Side();
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const float h = l.HeightMap[x][y];
-      char b[4];
-      std::memcpy(b, &h, 4);  // the machines are little-endian
-      bytes.append(b, 4);
-    }
-  return bytes;
-}
 
 // Opens a named pipe for writing after ten seconds unless destroyed before,
 // which releases a reader that blocked on it.
@@ -196,7 +181,7 @@ class ApplyTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
     QCOMPARE(expected.size(), (W().Landscape->MapSize + 1) * (W().Landscape->MapSize + 1) * 4);
-    QVERIFY(HeightBytes(*W().Landscape) == expected);
+    QVERIFY(guitest::HeightBytes(*W().Landscape) == expected);
   }
 
   void missingImagesFailTheBuildAndCleanUp() {
@@ -293,9 +278,11 @@ class ApplyTest : public QObject {
     W().seDepth->SetValue(25);
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages.size(), 1);
-    QVERIFY2(errors_->Messages[0].contains(QStringLiteral("not enough memory"), Qt::CaseInsensitive) &&
-                 errors_->Messages[0].contains(QStringLiteral("25")),
+    // Refused from its estimate, before a landscape of that depth exists.
+    QVERIFY2(errors_->Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25: about ")) &&
+                 errors_->Messages[0].endsWith(QStringLiteral(" GB available")),
              qPrintable(errors_->Messages[0]));
+    QVERIFY(!W().Landscape);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
     QVERIFY(!W().Building);
     // The window stays usable: the next build works.

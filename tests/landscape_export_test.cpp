@@ -91,11 +91,12 @@ class LandscapeExport : public ::testing::Test {
     built_ = std::make_unique<app::StandaloneLandscape>();
     const app::ExportKinds every = app::ApplyingKinds(settings_);
     built_->Build(settings_, {.ImagesFolder = ORVANTA_ASSETS_DIR}, app::KeptFor(every));
-    app::ExportLandscape(built_->Landscape, {settings_, built_->Library, built_->Classes},
+    const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
+    app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
                          {(folder_ / "full").string(), "", every, 0});
     app::ExportKinds mesh;
     mesh.set(static_cast<std::size_t>(app::ExportKind::Gltf));
-    app::ExportLandscape(built_->Landscape, {settings_, built_->Library, built_->Classes},
+    app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
                          {(folder_ / "budget").string(), "", mesh, kBudget});
   }
   static void TearDownTestSuite() {

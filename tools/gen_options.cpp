@@ -2,19 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tools {
 namespace {
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 // Lists a switch as "--sea,--no-sea": its help line says the default, so the
 // value each form stores ("{false}") need not be shown.
@@ -39,7 +35,7 @@ std::string RangeText(const app::PanelControl& control) {
 // "--no-" form for a check box, a scheme name for the radio group, a number in
 // the control's range otherwise.
 void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& settings) {
-  const std::string option(control.Option);
+  const std::string option(control.Key);
   const std::string help(control.Help);
   CLI::Option* added = nullptr;
   if (control.Flag) {
@@ -47,7 +43,7 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
                          help + (control.Default ? " (default: on)" : " (default: off)"));
   } else if (control.Kind == app::ControlKind::RadioGroup) {
     std::vector<std::string> names;
-    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(LowerCase(name));
+    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(app::ItemKey(name));
     int& item = settings.*control.Number;
     added = cli.add_option_function<std::string>(
                    "--" + option,
@@ -66,27 +62,88 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
   added->group(std::string(page));
 }
 
+// A path as the system will resolve it, so that "h.raw" and "./h.raw" count as
+// one file.
+std::filesystem::path ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+// What asks for an output that cannot be written as asked: an empty file name,
+// a texture without land cover, two outputs on one file. Empty when all is well.
+std::string OutputProblem(const GenOptions& o) {
+  if (o.Export && o.Export->Folder.empty()) return "--export needs a folder name";
+  const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
+  for (const auto& [option, path] : outputs)
+    if (path.empty()) return option + " needs a file name";
+  if (o.TextureFile && !o.Settings.Panel().LandCover)
+    return "--texture needs land cover, which --no-land-cover turns off: no texture is made";
+  if (o.Export) {
+    if (const std::string refusal = app::PrefixRefusal(o.Export->Prefix); !refusal.empty())
+      return "--prefix: " + refusal;
+    for (const app::ExportKindInfo& info : app::kExportKinds)
+      if (o.Export->Kinds.test(static_cast<std::size_t>(info.Kind)))
+        if (const std::string refusal = app::KindRefusal(info.Kind, o.Settings.Panel()); !refusal.empty())
+          return "--formats " + std::string(info.Option) + ": " + refusal + ", so there is nothing to write";
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t k = i + 1; k < outputs.size(); ++k)
+      if (ResolvedPath(outputs[i].second) == ResolvedPath(outputs[k].second))
+        return outputs[i].first + " and " + outputs[k].first + " name the same file " + outputs[k].second;
+  return {};
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptions& o) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (o.HeightsFile) outputs.emplace_back("--heights", *o.HeightsFile);
+  if (o.TextureFile) outputs.emplace_back("--texture", *o.TextureFile);
+  if (o.SaveSettingsFile) outputs.emplace_back("--save-settings", *o.SaveSettingsFile);
+  if (o.Export && !o.Export->Folder.empty())
+    for (const std::string& path : app::ExportPaths(*o.Export)) outputs.emplace_back("--export", path);
+  return outputs;
+}
 
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   CLI::App cli{"Builds a landscape without the window, from the parameter panel's control positions, and writes "
-               "its heights, its textures or a summary.",
+               "its heights, its textures, an export or a summary.",
                "orvanta-gen"};
   cli.formatter(std::make_shared<GenHelpFormatter>());
   // An option given twice takes its last value.
   cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The control options land here and replace the settings file's entries
+  // once everything is parsed, so that their order does not matter.
+  app::PanelSettings given;
   for (const app::PanelControl& control : app::kPanelControls)
-    if (!control.Option.empty()) AddControlOption(cli, control, o.Panel);
+    if (control.Number || control.Flag) AddControlOption(cli, control, given);
 
   const std::string outputs = "Inputs and outputs";
-  cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
+  std::string settingsFile;
+  const auto into = [](std::optional<std::string>& file) {
+    return [&file](const std::string& path) { file = path; };
+  };
+  cli.add_option("--settings", settingsFile,
+                 "start from the control positions of a settings file (saved by the window or --save-settings, or "
+                 "an export's landscape.json); options given for single controls replace its entries")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option_function<std::string>("--save-settings", into(o.SaveSettingsFile),
+                 "write the control positions to a settings file; alone, without building a landscape")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option("--images", o.ImagesFolder,
+                 "folder of the seven texture images (default: the working folder, else the installed images)")
       ->type_name("DIR")
       ->group(outputs);
-  cli.add_option("--heights", o.HeightsFile,
-                 "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
+  cli.add_option_function<std::string>(
+         "--heights", into(o.HeightsFile),
+         "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
       ->type_name("FILE")
       ->group(outputs);
-  cli.add_option("--texture", o.TextureFile, "every tile texture after the edge pass, one RGB PNG")
+  cli.add_option_function<std::string>("--texture", into(o.TextureFile),
+                                       "every tile texture after the edge pass, one RGB PNG")
       ->type_name("FILE.png")
       ->group(outputs);
   cli.add_flag("--summary", o.Summary,
@@ -94,14 +151,15 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
       ->group(outputs);
 
   const std::string exporting = "Export";
-  std::vector<std::string> kindNames;
-  for (const app::ExportKindInfo& info : app::kExportKinds) kindNames.emplace_back(info.Option);
+  app::ExportRequest request;
   CLI::Option* exportOption =
-      cli.add_option("--export", o.Export.Folder,
+      cli.add_option("--export", request.Folder,
                      "write the landscape's files into DIR (made when missing), with landscape.json saying what made "
                      "them")
           ->type_name("DIR")
           ->group(exporting);
+  std::vector<std::string> kindNames;
+  for (const app::ExportKindInfo& info : app::kExportKinds) kindNames.emplace_back(info.Option);
   std::vector<std::string> formats;
   CLI::Option* formatsOption =
       cli.add_option("--formats", formats,
@@ -113,11 +171,11 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
           ->needs(exportOption)
           ->group(exporting);
-  cli.add_option("--prefix", o.Export.Prefix, "a prefix for the exported files' names: P gives P-heights.png, ...")
+  cli.add_option("--prefix", request.Prefix, "a prefix for the exported files' names: P gives P-heights.png, ...")
       ->type_name("P")
       ->needs(exportOption)
       ->group(exporting);
-  cli.add_option("--mesh-triangles", o.Export.MeshTriangles,
+  cli.add_option("--mesh-triangles", request.MeshTriangles,
                  "simplify the exported meshes to at most N triangles, their border kept (default 0: full "
                  "resolution)")
       ->type_name("N")
@@ -133,28 +191,33 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
     return kBadCommandLine;
   }
-  if (!exportOption->count()) return std::nullopt;
-  if (o.Export.Folder.empty()) {
-    std::fprintf(stderr, "orvanta-gen: --export: the folder name is empty (see --help)\n");
-    return kBadCommandLine;
-  }
-  if (const std::string refusal = app::PrefixRefusal(o.Export.Prefix); !refusal.empty()) {
-    std::fprintf(stderr, "orvanta-gen: --prefix: %s (see --help)\n", refusal.c_str());
-    return kBadCommandLine;
-  }
-  if (!formatsOption->count()) {
-    o.Export.Kinds = app::ApplyingKinds(o.Panel);
-    return std::nullopt;
-  }
-  for (const std::string& name : formats) {
-    const auto at = std::find(kindNames.begin(), kindNames.end(), name);
-    const app::ExportKindInfo& info = app::kExportKinds[static_cast<std::size_t>(at - kindNames.begin())];
-    if (const std::string refusal = app::KindRefusal(info.Kind, o.Panel); !refusal.empty()) {
-      std::fprintf(stderr, "orvanta-gen: --formats %s: %s, so there is nothing to write (see --help)\n",
-                   name.c_str(), refusal.c_str());
+
+  if (!settingsFile.empty()) {
+    try {
+      app::SettingsRead read = app::ReadSettingsFile(settingsFile);
+      for (const std::string& warning : read.Warnings) std::fprintf(stderr, "orvanta-gen: %s\n", warning.c_str());
+      o.Settings = std::move(read.Settings);
+    } catch (const app::SettingsError& e) {
+      std::fprintf(stderr, "orvanta-gen: %s\n", e.what());
       return kBadCommandLine;
     }
-    o.Export.Kinds.set(static_cast<std::size_t>(info.Kind));
+  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if ((control.Number || control.Flag) && cli.get_option("--" + std::string(control.Key))->count() > 0)
+      o.Settings.SetPosition(control, app::SettingPosition(given, control));
+  if (exportOption->count() > 0) {
+    if (formatsOption->count() == 0) {
+      request.Kinds = app::ApplyingKinds(o.Settings.Panel());
+    } else {
+      for (const std::string& name : formats)
+        request.Kinds.set(static_cast<std::size_t>(std::find(kindNames.begin(), kindNames.end(), name) -
+                                                   kindNames.begin()));
+    }
+    o.Export = std::move(request);
+  }
+  if (const std::string problem = OutputProblem(o); !problem.empty()) {
+    std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
+    return kBadCommandLine;
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/land_cover_schemes.h"
 #include "app/core/parameter_copy.h"
+#include "landscape/memory_budget.h"
 
 namespace app {
 
@@ -44,6 +45,16 @@ bool SchemeClassifiesTexels(const landscape::tGLCustomRandomHDS& l) {
   return l.LandCover && (l.LandCoverCallback.Code == &FlashyLandCover || l.LandCoverCallback.Code == &RealisticLandCover);
 }
 
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView) {
+  landscape::EnsureBuildFits({.Depth = settings.Depth,
+                              .TextureScale = TextureScaleAt(settings.TextureScale),
+                              .LandCover = settings.LandCover,
+                              .Lighting = settings.Lighting,
+                              .Shadows = settings.Shadows,
+                              .View = shownInView},
+                             landscape::AvailableMemoryBytes());
+}
+
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
                       const PanelSettings& settings, LandCoverClassMap* classes,
                       const DefaultTextureSource& defaultTexture) {
@@ -76,6 +87,7 @@ StandaloneLandscape::StandaloneLandscape() {
 }
 
 void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep) {
+  EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   Landscape.KeepShadingMaps = keep.ShadingMaps;
   PrepareLandscape(Landscape, Renderer, settings, keep.LandCoverClasses ? &Classes : nullptr, sources.DefaultTexture);
   Camera = BuildLandscape(Landscape, sources.ImagesFolder, sources.Images);

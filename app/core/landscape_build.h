@@ -25,6 +25,15 @@ inline constexpr const char* kLandscapeName = "Landscape";
 // The material that covers every tile when land cover is off.
 inline constexpr const char* kDefaultMaterialName = "Default";
 
+// Refuses a build that the memory available now cannot hold, before anything
+// of it is allocated: throws landscape::NotEnoughMemoryError ("Not enough
+// memory for a landscape of depth N: about X GB needed, Y GB available") when
+// the estimated peak of a build from settings exceeds it. shownInView counts
+// what a 3D view adds (the tiles' graphics textures and the ground grid). Call
+// it once the previous landscape is freed, so that its memory counts as
+// available.
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView);
+
 // Gives the pixels of the "Default" material. Called only when land cover is
 // off, at the moment the material is made, so that a picture that cannot be
 // read stops the preparation after the parameters are copied. May throw.

@@ -21,9 +21,6 @@ namespace {
 
 using exporting::AxisScale;
 
-// The version of landscape.json's own entries.
-constexpr int kSidecarVersion = 1;
-
 bool Classifies(int quality) {
   return quality == static_cast<int>(LandCoverQuality::Flashy) ||
          quality == static_cast<int>(LandCoverQuality::Realistic);
@@ -122,21 +119,10 @@ void Step(FileSteps& steps, std::string_view file, Write write) {
   steps.Done(file);
 }
 
-nlohmann::ordered_json SidecarJson(const landscape::tGLFractalHDS& l, const PanelSettings& settings,
+nlohmann::ordered_json SidecarJson(const landscape::tGLFractalHDS& l, const KeptSettings& settings,
                                    const exporting::HeightBounds& bounds, std::size_t meshTriangles,
                                    const std::vector<std::string>& files) {
-  nlohmann::ordered_json j;
-  j["format"] = "orvanta-landscape";
-  j["version"] = kSidecarVersion;
-  for (const PanelControl& control : kPanelControls) {
-    if (control.Option.empty()) continue;
-    const int position = SettingPosition(settings, control);
-    if (control.Flag) {
-      j[std::string(control.Option)] = position != 0;
-    } else {
-      j[std::string(control.Option)] = position;
-    }
-  }
+  nlohmann::ordered_json j = SettingsJson(settings, kLandscapeFileFormat);
   const AxisScale world = MeshFrame(l);
   const platform::TGLCoordinates& scale = l.RendererScale();
   j["map-size"] = l.MapSize;
@@ -203,7 +189,7 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
   const ExportKinds& kinds = request.Kinds;
   for (const ExportKindInfo& info : kExportKinds) {
     if (!Wanted(kinds, info.Kind)) continue;
-    const std::string refusal = KindRefusal(info.Kind, sources.Settings);
+    const std::string refusal = KindRefusal(info.Kind, sources.Settings.Panel());
     if (!refusal.empty()) throw std::invalid_argument(std::string(info.Option) + ": " + refusal);
   }
   if (const std::string refusal = PrefixRefusal(request.Prefix); !refusal.empty()) throw std::invalid_argument(refusal);

@@ -14,6 +14,7 @@
 #include "app/core/land_cover_classes.h"
 #include "app/core/landscape_build.h"
 #include "app/core/panel_controls.h"
+#include "app/core/settings_file.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 
@@ -84,13 +85,17 @@ std::vector<std::string> ExportPaths(const ExportRequest& request);
 
 // What the export reads besides the landscape.
 struct ExportSources {
-  const PanelSettings& Settings;  // what made the landscape
+  const KeptSettings& Settings;  // what made the landscape (and the view), for landscape.json
   platform::TGLMaterialLibrary& Library;  // holding its tile textures
   const LandCoverClassMap& Classes;  // its splat layers, for the splat maps
 };
 
 // Writes the request's files for a built landscape, each whole or not at all,
-// then the sidecar. Makes the folder when missing. Reads the normal and light
+// then the sidecar: a settings file of format kLandscapeFileFormat holding
+// the settings, followed by the map size, tile size, the renderer's scale, the
+// lowest and highest height in height units and in the mesh's world units
+// (with the units per column, height unit and row), the texture's size, the
+// meshes' triangle count, and the files written. Makes the folder when missing. Reads the normal and light
 // maps when the build kept them and otherwise computes them again, releasing
 // them afterwards. Sets the landscape's TaskName to "Writing <file>" and
 // TaskProgress to the share of files written, and yields between and inside
