@@ -52,6 +52,7 @@ TdlgKestrin::TdlgKestrin(QWidget* parent) : QWidget(parent) {
   };
   BuildWindow();
   SetUpScene();
+  app::Keyboard().SetFlightWindow(this);  // its keys fly the camera
   app::Guarded([this] { FormCreate(); });
 }
 
