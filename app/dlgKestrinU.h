@@ -150,6 +150,9 @@ class TdlgKestrin : public QWidget {
 
   // --- Parameter panel ---
   void OnTopographyChanged();
+  // Editing of sender ended (Enter, the focus leaving it, an arrow): the focus
+  // goes to the sink unless the user moved it into another spin box.
+  void SpinEditFinished(const app::TSpinEdit* sender);
   void OnLightChanged();
   void ckIsometricClick();
   void PageControl1Change();

@@ -404,8 +404,21 @@ void TdlgKestrin::ConnectPanelHandlers() {
   auto guard = [this](void (TdlgKestrin::*handler)()) {
     return [this, handler] { app::Guarded([this, handler] { (this->*handler)(); }); };
   };
-  for (app::TSpinEdit* s : {seDepth, seSeed, seStepCount})
-    connect(s, &app::TSpinEdit::Changed, this, guard(&TdlgKestrin::OnTopographyChanged));
+  for (app::TSpinEdit* s : {seDepth, seSeed, seStepCount}) {
+    // While the user types, each keystroke only marks the change; the focus
+    // goes to the sink when the editing ends, so numbers can be typed.
+    connect(s, &app::TSpinEdit::Changed, this, [this, s] {
+      app::Guarded([this, s] {
+        if (s->IsEditing()) {
+          MarkParametersChanged();
+        } else {
+          OnTopographyChanged();
+        }
+      });
+    });
+    connect(s, &app::TSpinEdit::EditingFinished, this,
+            [this, s] { app::Guarded([this, s] { SpinEditFinished(s); }); });
+  }
   for (QSlider* t : {tbRoughness, tbAmplitude, tbSeaLevel, tbTransparency, tbBeachHeight, tbErosionRate,
                      tbDepositionRate, tbRobustness})
     connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnTopographyChanged));
@@ -436,6 +449,12 @@ void TdlgKestrin::ConnectPanelHandlers() {
 void TdlgKestrin::OnTopographyChanged() {
   DummyTrackbar->setFocus();
   MarkParametersChanged();
+}
+
+void TdlgKestrin::SpinEditFinished(const app::TSpinEdit* sender) {
+  for (const app::TSpinEdit* s : {seDepth, seSeed, seStepCount})
+    if (s != sender && s->IsEditing()) return;
+  DummyTrackbar->setFocus();
 }
 
 void TdlgKestrin::OnLightChanged() {
