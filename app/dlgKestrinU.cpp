@@ -172,7 +172,7 @@ void TdlgKestrin::btApplyClick() {
       GLMaterialLibrary1.DeleteUnusedMaterials();
       Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
       app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
-                            [this] { return app::LoadPictureBitmap(edDefaultTexture->text()); });
+                            [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
     } catch (...) {
       // The new landscape stays, neither built nor attached to the view.
       TerrainRenderer1.SetHeightDataSource(nullptr);
@@ -213,9 +213,8 @@ void TdlgKestrin::RebuildLandscape() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet = true;
-    // The images come from the working folder, for every scheme: a missing
-    // image fails every build.
-    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, "", app::ImageLoading::EveryBuild);
+    // The images are loaded for every scheme: a missing image fails every build.
+    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
     CameraAltitude = camera.Altitude;
     SceneViewer1->Camera.Position = camera.Position;
     RedrawView();
@@ -226,6 +225,12 @@ void TdlgKestrin::RebuildLandscape() {
   }
   cleanUp();
   btApply->setEnabled(false);  // no parameter change is pending
+}
+
+QString TdlgKestrin::DefaultTexturePath() const {
+  const QString text = edDefaultTexture->text();
+  if (text.contains('/')) return text;
+  return QString::fromStdString(app::LocateFile(ImageFolders, text.toStdString()));
 }
 
 void TdlgKestrin::SetViewActive(bool active) {

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/async_timer.h"
 #include "app/core/panel_controls.h"
+#include "app/core/texture_image_search.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"
@@ -129,6 +132,9 @@ class TdlgKestrin : public QWidget {
   // Where the picture dialog of btDefaultTextureClick comes from; returns the
   // chosen file or an empty string when cancelled. Replaceable by tests.
   std::function<QString()> PickPictureFile;
+  // The folders searched for the seven texture images and for a default
+  // texture given by its bare name, in order ("" is the working folder).
+  std::vector<std::string> ImageFolders = app::TextureImageFolders();
 
   // --- Life cycle (these may throw; the window's event handling reports) ---
   void FormCreate();
@@ -184,6 +190,8 @@ class TdlgKestrin : public QWidget {
   void RedrawView();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
+  // The default texture file to read: a bare name is searched like the images.
+  QString DefaultTexturePath() const;
 
   bool closeRequested_ = false;
   bool changedDuringBuild_ = false;

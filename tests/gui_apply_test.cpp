@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <fcntl.h>
@@ -202,6 +203,7 @@ class ApplyTest : public QObject {
   void missingImagesFailTheBuildAndCleanUp() {
     QVERIFY(guitest::FirstBuild(W(), 4));
     WorkingFolder empty(false);
+    W().ImageFolders = {""};  // the working folder only
     W().tbRoughness->setValue(6);  // a change is pending
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
@@ -217,6 +219,7 @@ class ApplyTest : public QObject {
 
   void missingImagesFailEveryLandCover() {
     WorkingFolder empty(false);
+    W().ImageFolders = {""};
     W().ckTexture->setChecked(false);
     W().edDefaultTexture->setText(folder_->Path() + QStringLiteral("/nature073-Terre+Herbe.jpg"));
     QVERIFY(!guitest::FirstBuild(W(), 4));
@@ -224,6 +227,42 @@ class ApplyTest : public QObject {
     // A failed first build is not retried by the next activation.
     QVERIFY(app::Guarded([&] { W().FormActivate(); }));
     QCOMPARE(errors_->Messages.size(), 1);
+  }
+
+  // The seven images, and a default texture given by its bare name, are found
+  // from any working folder: by the window and orvanta-gen run from the build
+  // tree (the source's assets), by an installed orvanta-gen in
+  // ../share/orvanta/textures beside it; an image found nowhere is named.
+  void imagesFoundFromAnotherWorkingFolder() {
+    const WorkingFolder images;
+    const WorkingFolder elsewhere(false);
+    W().rgTextureQuality->SetItemIndex(3);  // "Realistic" samples the images
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().ckTexture->setChecked(false);
+    QVERIFY(guitest::Apply(W()));
+    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 1);  // "Default", from the bare name
+
+    auto gen = [&](const QString& program) {
+      QProcess p;
+      p.setWorkingDirectory(elsewhere.Path());
+      p.start(program, {"--depth", "4", "--quality", "realistic", "--summary"});
+      p.waitForFinished(120000);
+      return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    QCOMPARE(gen(QStringLiteral(ORVANTA_GEN_PATH)).first, 0);
+
+    const QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/orvanta")));
+    const QString installed = prefix.filePath(QStringLiteral("bin/orvanta-gen"));
+    QVERIFY(QFile::copy(QStringLiteral(ORVANTA_GEN_PATH), installed));
+    const auto [missingCode, missingMessage] = gen(installed);
+    QCOMPARE(missingCode, 1);
+    QVERIFY2(missingMessage.contains(QStringLiteral("Cannot open file mousse_1.jpg")), qPrintable(missingMessage));
+    QVERIFY(QFile::link(images.Path(), prefix.filePath(QStringLiteral("share/orvanta/textures"))));
+    const auto [code, message] = gen(installed);
+    QVERIFY2(code == 0, qPrintable(message));
   }
 
   void landCoverOffMakesOneDefaultMaterial() {

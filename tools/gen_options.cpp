@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/texture_image_search.h"
+
 namespace tools {
 namespace {
 
@@ -79,7 +81,8 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     if (!control.Option.empty()) AddControlOption(cli, control, o.Panel);
 
   const std::string outputs = "Inputs and outputs";
-  cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
+  cli.add_option("--images", o.ImagesFolder, std::string("folder of the seven texture images (default: the working folder, then ") +
+                     app::kInstalledTextureFolder + " beside the program)")
       ->type_name("DIR")
       ->group(outputs);
   cli.add_option("--heights", o.HeightsFile,

@@ -11,7 +11,7 @@ namespace tools {
 
 struct GenOptions {
   app::PanelSettings Panel;
-  std::string ImagesFolder;  // empty: the working folder
+  std::string ImagesFolder;  // empty: searched (the working folder first)
   std::string HeightsFile;   // raw float32 heights, empty: none
   std::string TextureFile;   // PNG of every tile texture, empty: none
   bool Summary = false;
