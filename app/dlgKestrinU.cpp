@@ -164,18 +164,13 @@ void TdlgKestrin::btApplyClick() {
   if (Building) return;  // a build is under way; it must not be replaced now
   const app::PanelSettings settings = ReadPanelSettings();
   try {
+    FreeLandscape();
+    Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
     try {
-      // Freeing the old landscape detaches it from the renderer, which releases
-      // its tiles; their texture materials and any earlier "Default" material
-      // then have no users left and go.
-      Landscape.reset();
-      GLMaterialLibrary1.DeleteUnusedMaterials();
-      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
       app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
                             [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
     } catch (...) {
-      // The new landscape stays, neither built nor attached to the view.
-      TerrainRenderer1.SetHeightDataSource(nullptr);
+      DiscardFailedLandscape();
       throw;
     }
     RebuildLandscape();
@@ -186,10 +181,8 @@ void TdlgKestrin::btApplyClick() {
 }
 
 void TdlgKestrin::RebuildLandscape() {
-  if (Building) return;
+  if (Building || !Landscape) return;
   Building = true;
-  const bool applyWasEnabled = btApply->isEnabled();
-  changedDuringBuild_ = false;
   btApply->setEnabled(false);  // refused for the duration of the build
   bool cursorSet = false;
   // Runs whether or not the build succeeded: the window is usable again and
@@ -217,14 +210,30 @@ void TdlgKestrin::RebuildLandscape() {
     const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
     CameraAltitude = camera.Altitude;
     SceneViewer1->Camera.Position = camera.Position;
-    RedrawView();
   } catch (...) {
+    DiscardFailedLandscape();
     cleanUp();
-    btApply->setEnabled(applyWasEnabled || changedDuringBuild_);
     throw;
   }
   cleanUp();
   btApply->setEnabled(false);  // no parameter change is pending
+  // Depth of view, fog and detail follow the new map's size at once, as they
+  // do after the first build.
+  OnCameraChanged();
+}
+
+void TdlgKestrin::FreeLandscape() {
+  // Freeing the landscape detaches it from the renderer, which releases its
+  // tiles; their texture materials and any earlier "Default" material then
+  // have no users left and go.
+  Landscape.reset();
+  GLMaterialLibrary1.DeleteUnusedMaterials();
+}
+
+void TdlgKestrin::DiscardFailedLandscape() {
+  FreeLandscape();
+  RedrawView();
+  btApply->setEnabled(true);
 }
 
 QString TdlgKestrin::DefaultTexturePath() const {

@@ -146,10 +146,12 @@ class TdlgKestrin : public QWidget {
 
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
-  // a build runs.
+  // a build runs. A landscape that fails to be prepared or built is dropped.
   void btApplyClick();
   // One build of Landscape with progress dialog, wait cursor and texture
-  // images, then the camera placement. Clean-up runs on every path.
+  // images, then the camera placement and the view settings for the new map.
+  // Clean-up runs on every path. A build that fails leaves no landscape (the
+  // view empty, "Apply" enabled) and passes the failure on.
   void RebuildLandscape();
   void SetViewActive(bool active);
   void btDefaultTextureClick();
@@ -190,11 +192,16 @@ class TdlgKestrin : public QWidget {
   void RedrawView();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
+  // Frees the landscape, then the materials that nothing uses any more (its
+  // tile textures, an earlier "Default").
+  void FreeLandscape();
+  // Frees a landscape that could not be made, so its memory goes at once and
+  // the view shows nothing; "Apply" stays available to build one.
+  void DiscardFailedLandscape();
   // The default texture file to read: a bare name is searched like the images.
   QString DefaultTexturePath() const;
 
   bool closeRequested_ = false;
-  bool changedDuringBuild_ = false;
   bool outerSizeFixed_ = false;
 };
 

@@ -548,12 +548,8 @@ void TdlgKestrin::OnLightChanged() {
 }
 
 void TdlgKestrin::MarkParametersChanged() {
-  // "Apply" stays disabled while a build runs; a failed build leaves it enabled.
-  if (Building) {
-    changedDuringBuild_ = true;
-  } else {
-    btApply->setEnabled(true);
-  }
+  // "Apply" stays disabled while a build runs; the build's end decides.
+  if (!Building) btApply->setEnabled(true);
 }
 
 void TdlgKestrin::ckIsometricClick() {

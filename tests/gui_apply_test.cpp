@@ -94,6 +94,20 @@ class ApplyTest : public QObject {
   // Quick builds: small maps, the cheap land cover.
   void MakeBuildsQuick() { W().rgTextureQuality->SetItemIndex(0); }
 
+  // What the view shows of a build: its settings and the triangles of one frame.
+  struct ViewAfterBuild {
+    float DepthOfView, FocalLength, FogStart, FogEnd, QualityDistance;
+    bool Fog;
+    platform::TVector3f Camera;
+    int Triangles;
+  };
+  ViewAfterBuild ViewNow() {
+    platform::gl::TGLSceneViewer& v = *W().SceneViewer1;
+    v.grabFramebuffer();  // draws one frame
+    return {v.Camera.DepthOfView, v.Camera.FocalLength, v.Fog.Start, v.Fog.End,
+            W().TerrainRenderer1.QualityDistance, v.Fog.Enabled, v.Camera.Position, v.LastTriangleCount()};
+  }
+
  private slots:
   void init() {
     folder_ = std::make_unique<WorkingFolder>();
@@ -211,9 +225,10 @@ class ApplyTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(W().ViewActive);
     QVERIFY(W().AsyncTimer1.Enabled());
-    QVERIFY(W().Landscape);  // the new landscape object stays in place
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
-    QVERIFY(W().btApply->isEnabled());  // as before the build
+    QVERIFY(!W().Landscape);  // dropped with its memory; the view is empty
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
+    QVERIFY(W().btApply->isEnabled());
     QVERIFY(!W().Building);
   }
 
@@ -285,8 +300,9 @@ class ApplyTest : public QObject {
     W().edDefaultTexture->setText(QStringLiteral("no-such-picture.png"));
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Could not open file: no-such-picture.png")});
-    QVERIFY(W().Landscape);
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);  // neither built nor attached
+    QVERIFY(!W().Landscape);  // never built, dropped
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
     QVERIFY(W().btApply->isEnabled());
     QVERIFY(W().ViewActive);  // the fly-over keeps running over an empty view
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -342,6 +358,55 @@ class ApplyTest : public QObject {
     QVERIFY(guitest::Apply(W()));
     QCOMPARE(W().Landscape->MapSize, 16);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
+  }
+
+  // A failed build leaves nothing behind: the view is empty, and the next good
+  // build looks like a first one.
+  void failedThenGoodBuildLooksLikeAFirstOne_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("depth too large for memory") << "depth";
+    QTest::newRow("missing image") << "image";
+  }
+  void failedThenGoodBuildLooksLikeAFirstOne() {
+    QFETCH(QString, failure);
+    W().Activated = false;
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    QVERIFY(guitest::FirstBuild(W(), 7));
+    const ViewAfterBuild first = ViewNow();
+    QVERIFY(first.Triangles > 0);
+
+    const std::vector<std::string> folders = W().ImageFolders;
+    WorkingFolder empty(false);
+    if (failure == QLatin1String("depth")) {
+      W().seDepth->SetValue(25);
+    } else {
+      W().ImageFolders = {""};
+      W().tbRoughness->setValue(5);
+    }
+    QVERIFY(!guitest::Apply(W()));
+    QCOMPARE(errors_->Messages.size(), 1);
+    QVERIFY(!W().Landscape);  // its memory released at once
+    QVERIFY(W().btApply->isEnabled());
+    QVERIFY(app::Guarded([&] { W().FormActivate(); }));  // as when the message box closes
+    QCOMPARE(ViewNow().Triangles, 0);
+
+    W().ImageFolders = folders;
+    W().seDepth->SetValue(7);
+    W().tbRoughness->setValue(app::PanelControlNamed("tbRoughness").Default);
+    QVERIFY(guitest::Apply(W()));
+    QCOMPARE(errors_->Messages.size(), 1);
+    const ViewAfterBuild again = ViewNow();
+    QCOMPARE(again.DepthOfView, first.DepthOfView);
+    QCOMPARE(again.FogStart, first.FogStart);
+    QCOMPARE(again.FogEnd, first.FogEnd);
+    QCOMPARE(again.QualityDistance, first.QualityDistance);
+    QCOMPARE(again.FocalLength, first.FocalLength);
+    QCOMPARE(again.Fog, first.Fog);
+    QCOMPARE(again.Camera.x, first.Camera.x);
+    QCOMPARE(again.Camera.y, first.Camera.y);
+    QCOMPARE(again.Camera.z, first.Camera.z);
+    QCOMPARE(again.Triangles, first.Triangles);
   }
 
   void secondApplyDuringABuildIsRefused() {
