@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/core/cancellation.h"
 #include "app/core/landscape_build.h"
 #include "app/dlgProgressU.h"
 #include "app/error_report.h"
@@ -185,6 +186,8 @@ void TdlgKestrin::RebuildLandscape() {
   Building = true;
   btApply->setEnabled(false);  // refused for the duration of the build
   bool cursorSet = false;
+  // "Cancel" in the progress dialog makes the engine's next yield throw.
+  const app::CancellableSpan cancellable;
   // Runs whether or not the build succeeded: the window is usable again and
   // shows whatever landscape there is.
   auto cleanUp = [&] {
@@ -202,6 +205,7 @@ void TdlgKestrin::RebuildLandscape() {
     SetViewActive(false);
     if (dlgProgress) {
       dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+      dlgProgress->OnCancel = [] { app::RequestCancel(); };
       dlgProgress->ShowProgress();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -210,6 +214,11 @@ void TdlgKestrin::RebuildLandscape() {
     const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
     CameraAltitude = camera.Altitude;
     SceneViewer1->Camera.Position = camera.Position;
+  } catch (const app::OperationCancelled&) {
+    // The user stopped the build: not a failure, nothing to report.
+    DiscardFailedLandscape();
+    cleanUp();
+    return;
   } catch (...) {
     DiscardFailedLandscape();
     cleanUp();

@@ -150,8 +150,9 @@ class TdlgKestrin : public QWidget {
   void btApplyClick();
   // One build of Landscape with progress dialog, wait cursor and texture
   // images, then the camera placement and the view settings for the new map.
-  // Clean-up runs on every path. A build that fails leaves no landscape (the
-  // view empty, "Apply" enabled) and passes the failure on.
+  // Clean-up runs on every path. A build that fails or that the user cancels
+  // leaves no landscape (the view empty, "Apply" enabled); a failure is
+  // passed on, a cancel is not.
   void RebuildLandscape();
   void SetViewActive(bool active);
   void btDefaultTextureClick();

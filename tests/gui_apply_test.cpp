@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/core/land_cover_schemes.h"
 #include "app/gauge.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
@@ -409,6 +412,44 @@ class ApplyTest : public QObject {
     QCOMPARE(again.Triangles, first.Triangles);
   }
 
+  // "Cancel" stops a build at depth 10 through the yield hook (meant within a
+  // tenth of a second; bounded generously here, the time is printed), is no
+  // failure, and leaves nothing of the build behind.
+  void cancelStopsABuildAndLeavesNothing() {
+    W().Activated = true;
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    W().seDepth->SetValue(10);
+    QElapsedTimer sinceCancel;
+    std::string stepCancelled;
+    QTimer::singleShot(500, dlgProgress, [&] {
+      if (!dlgProgress->isVisible() || !W().Landscape) return;
+      stepCancelled = W().Landscape->TaskName;
+      QTest::mouseClick(dlgProgress->btCancel, Qt::LeftButton);
+      sinceCancel.start();
+    });
+    QVERIFY(guitest::Apply(W()));
+    QVERIFY2(sinceCancel.isValid(), "the build ended before the cancel");
+    const double ms = static_cast<double>(sinceCancel.nsecsElapsed()) / 1e6;
+    qInfo("Cancelled during \"%s\"; the window was usable %.1f ms after the click", stepCancelled.c_str(), ms);
+    QVERIFY(ms < 1000);
+    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY(!W().Landscape);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
+    QVERIFY(!app::Images.Moss && !app::Images.LightSand);  // the images released
+    QVERIFY(!dlgProgress->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(W().ViewActive);
+    QVERIFY(W().btApply->isEnabled());
+    QVERIFY(!W().Building);
+    // The window is usable: the next build runs to its end.
+    W().seDepth->SetValue(4);
+    QVERIFY(guitest::Apply(W()));
+    QVERIFY(W().Landscape);
+    QVERIFY(errors_->Messages.isEmpty());
+  }
+
   void secondApplyDuringABuildIsRefused() {
     QVERIFY(guitest::FirstBuild(W(), 4));
     W().tbRoughness->setValue(7);
@@ -453,7 +494,9 @@ class ApplyTest : public QObject {
 
   void progressDialogAsDesigned() {
     QCOMPARE(dlgProgress->windowTitle(), QStringLiteral("Progress"));
-    QCOMPARE(dlgProgress->size(), QSize(318, 63));
+    QCOMPARE(dlgProgress->size(), QSize(318, 96));  // a row for "Cancel" under the gauge
+    QCOMPARE(dlgProgress->btCancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(!dlgProgress->btCancel->isEnabled());  // nothing to cancel
     QCOMPARE(dlgProgress->minimumSize(), dlgProgress->maximumSize());
     QCOMPARE(dlgProgress->timTask.interval(), 1000);
     QVERIFY(!dlgProgress->timTask.isActive());

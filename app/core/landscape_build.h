@@ -52,8 +52,9 @@ enum class ImageLoading {
 // Builds a prepared landscape: loads the seven texture images, each from the
 // first of imageFolders that holds it ("" is the working folder), as `when`
 // says, runs the whole pipeline, and releases the images on every path. Returns
-// where the camera goes. Throws what loading an image or the pipeline throws;
-// the landscape then holds what the pipeline had reached.
+// where the camera goes. Throws what loading an image or the pipeline throws
+// (also what the yield hook throws, such as OperationCancelled); the landscape
+// then holds what the pipeline had reached.
 CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
 
