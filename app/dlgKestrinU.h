@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/async_timer.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
+#include "app/core/texture_image_search.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"
@@ -145,6 +148,9 @@ class TdlgKestrin : public QWidget {
   // Shows a warning about something that was still done (a settings file's
   // unknown entries). Replaceable by tests.
   std::function<void(const QString& message)> ShowWarning;
+  // The folders searched for the seven texture images and for a default
+  // texture given by its bare name, in order ("" is the working folder).
+  std::vector<std::string> ImageFolders = app::TextureImageFolders();
 
   // --- Life cycle (these may throw; the window's event handling reports) ---
   void FormCreate();
@@ -156,16 +162,22 @@ class TdlgKestrin : public QWidget {
 
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
-  // a build runs.
+  // a build runs. A landscape that fails to be prepared or built is dropped.
   void btApplyClick();
   // One build of Landscape with progress dialog, wait cursor and texture
-  // images, then the camera placement. Clean-up runs on every path.
+  // images, then the camera placement and the view settings for the new map.
+  // Clean-up runs on every path. A build that fails or that the user cancels
+  // leaves no landscape (the view empty, "Apply" enabled); a failure is
+  // passed on, a cancel is not.
   void RebuildLandscape();
   void SetViewActive(bool active);
   void btDefaultTextureClick();
 
   // --- Parameter panel ---
   void OnTopographyChanged();
+  // Editing of sender ended (Enter, the focus leaving it, an arrow): the focus
+  // goes to the sink unless the user moved it into another spin box.
+  void SpinEditFinished(const app::TSpinEdit* sender);
   void OnLightChanged();
   void ckIsometricClick();
   void PageControl1Change();
@@ -226,9 +238,16 @@ class TdlgKestrin : public QWidget {
   void RedrawView();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
+  // Frees the landscape, then the materials that nothing uses any more (its
+  // tile textures, an earlier "Default").
+  void FreeLandscape();
+  // Frees a landscape that could not be made, so its memory goes at once and
+  // the view shows nothing; "Apply" stays available to build one.
+  void DiscardFailedLandscape();
+  // The default texture file to read: a bare name is searched like the images.
+  QString DefaultTexturePath() const;
 
   bool closeRequested_ = false;
-  bool changedDuringBuild_ = false;
   bool outerSizeFixed_ = false;
   QString settingsFolder_;  // where the settings dialogs open: the last file's folder
 };

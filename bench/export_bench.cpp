@@ -12,6 +12,7 @@
 
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
+#include "app/core/texture_file_names.h"
 #include "export/terrain_mesh.h"
 
 namespace {

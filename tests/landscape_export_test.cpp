@@ -26,6 +26,7 @@
 
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
+#include "app/core/texture_file_names.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/texture_image_search.h"
+
 namespace tools {
 namespace {
 
@@ -134,7 +136,8 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
       ->type_name("FILE.json")
       ->group(outputs);
   cli.add_option("--images", o.ImagesFolder,
-                 "folder of the seven texture images (default: the working folder, else the installed images)")
+                 std::string("folder of the seven texture images (default: the working folder, then ") +
+                     app::kInstalledTextureFolder + " beside the program)")
       ->type_name("DIR")
       ->group(outputs);
   cli.add_option_function<std::string>(

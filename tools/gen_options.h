@@ -18,7 +18,7 @@ struct GenOptions {
   // command line in place of its entry.
   app::KeptSettings Settings;
   std::optional<std::string> SaveSettingsFile;  // where to write Settings
-  std::string ImagesFolder;  // empty: looked up (app::TextureImagesFolder)
+  std::string ImagesFolder;  // empty: searched (the working folder first)
   std::optional<std::string> HeightsFile;  // raw float32 heights
   std::optional<std::string> TextureFile;  // PNG of every tile texture
   bool Summary = false;

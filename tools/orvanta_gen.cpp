@@ -15,7 +15,6 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/settings_file.h"
-#include "app/core/texture_images_folder.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
 #include "landscape/progress.h"
@@ -85,9 +84,10 @@ int main(int argc, char** argv) {
     }
     // Without a window nothing draws the tiles: no "Default" material, and the
     // images only where the scheme samples them.
-    const std::string images = options.ImagesFolder.empty() ? app::TextureImagesFolder() : options.ImagesFolder;
     built.Build(panel,
-                {.ImagesFolder = images, .Images = app::ImageLoading::WhenTheSchemeReadsThem, .DefaultTexture = {}},
+                {.ImagesFolder = options.ImagesFolder,
+                 .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                 .DefaultTexture = {}},
                 options.Export ? app::KeptFor(options.Export->Kinds) : app::KeptForExport{});
     landscape::SetYieldHook(nullptr);
     gProgressLandscape = nullptr;

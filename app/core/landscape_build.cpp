@@ -6,6 +6,7 @@
 
 #include "app/core/land_cover_schemes.h"
 #include "app/core/parameter_copy.h"
+#include "app/core/texture_image_search.h"
 #include "landscape/memory_budget.h"
 
 namespace app {
@@ -29,7 +30,7 @@ void AddDefaultMaterial(platform::TGLTerrainRenderer& renderer, platform::TBitma
 // on every path.
 class TextureImagesLoaded {
  public:
-  explicit TextureImagesLoaded(const std::string& folder) { LoadTextureImages(folder); }
+  explicit TextureImagesLoaded(const std::vector<std::string>& folders) { LoadTextureImages(folders); }
   ~TextureImagesLoaded() { ReleaseTextureImages(); }
   TextureImagesLoaded(const TextureImagesLoaded&) = delete;
   TextureImagesLoaded& operator=(const TextureImagesLoaded&) = delete;
@@ -71,11 +72,11 @@ void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainR
   }
 }
 
-CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::string& imagesFolder,
+CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when) {
   {
     std::optional<TextureImagesLoaded> images;
-    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imagesFolder);
+    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imageFolders);
     landscape.GenerateLandscape();
   }
   return CameraAfterBuild(landscape);
@@ -90,7 +91,7 @@ void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& so
   EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   Landscape.KeepShadingMaps = keep.ShadingMaps;
   PrepareLandscape(Landscape, Renderer, settings, keep.LandCoverClasses ? &Classes : nullptr, sources.DefaultTexture);
-  Camera = BuildLandscape(Landscape, sources.ImagesFolder, sources.Images);
+  Camera = BuildLandscape(Landscape, TextureImageFoldersFor(sources.ImagesFolder), sources.Images);
   Renderer.SetHeightDataSource(&Landscape);
 }
 

@@ -6,6 +6,7 @@
 // boxes, reading the default picture, attaching the view) stays in the window.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
@@ -65,12 +66,13 @@ enum class ImageLoading {
   WhenTheSchemeReadsThem,  // only for the "Realistic" scheme, which samples them
 };
 
-// Builds a prepared landscape: loads the seven texture images from
-// imagesFolder (empty: the working folder) as `when` says, runs the whole
-// pipeline, and releases the images on every path. Returns where the camera
-// goes. Throws what loading an image or the pipeline throws; the landscape then
-// holds what the pipeline had reached.
-CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::string& imagesFolder,
+// Builds a prepared landscape: loads the seven texture images, each from the
+// first of imageFolders that holds it ("" is the working folder), as `when`
+// says, runs the whole pipeline, and releases the images on every path. Returns
+// where the camera goes. Throws what loading an image or the pipeline throws
+// (also what the yield hook throws, such as OperationCancelled); the landscape
+// then holds what the pipeline had reached.
+CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
 
 // What a build keeps for an export besides the heights and textures.
@@ -89,7 +91,8 @@ struct StandaloneLandscape {
 
   // What a build reads besides the settings.
   struct Sources {
-    std::string ImagesFolder{};  // the seven texture images; empty: the working folder
+    // The seven texture images' folder; empty: searched as TextureImageFolders() says.
+    std::string ImagesFolder{};
     ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
     DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
   };
