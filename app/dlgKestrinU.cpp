@@ -105,6 +105,7 @@ void TdlgKestrin::BuildWindow() {
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
   AddSettingsButtons(strip);
+  AddExportButton(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);
@@ -147,8 +148,8 @@ void TdlgKestrin::FormActivate() {
 }
 
 bool TdlgKestrin::FormClose() {
-  if (Building) {
-    // The build still uses the landscape: close once it has ended.
+  if (Building || Exporting) {
+    // The operation still uses the landscape: close once it has ended.
     closeRequested_ = true;
     return false;
   }
@@ -159,10 +160,11 @@ bool TdlgKestrin::FormClose() {
 void TdlgKestrin::FormDestroy() { Landscape.reset(); }
 
 void TdlgKestrin::btApplyClick() {
-  if (Building) return;  // a build is under way; it must not be replaced now
+  if (Building || Exporting) return;  // the landscape is in use; it must not be replaced now
   const app::PanelSettings settings = ReadPanelSettings();
   try {
     FreeLandscape();
+    BuiltSettings = ReadKeptSettings();
     try {
       // A build that cannot fit is refused before its landscape exists, so the
       // view stays empty and nothing of it holds memory.
@@ -182,34 +184,14 @@ void TdlgKestrin::btApplyClick() {
 }
 
 void TdlgKestrin::RebuildLandscape() {
-  if (Building || !Landscape) return;
+  if (Building || Exporting || !Landscape) return;
   Building = true;
   btApply->setEnabled(false);  // refused for the duration of the build
-  bool cursorSet = false;
+  UpdateExportButton();
   // "Cancel" in the progress dialog makes the engine's next yield throw.
   const app::CancellableSpan cancellable;
-  // Runs whether or not the build succeeded: the window is usable again and
-  // shows whatever landscape there is.
-  auto cleanUp = [&] {
-    if (dlgProgress) dlgProgress->close();
-    if (cursorSet) QApplication::restoreOverrideCursor();
-    SetViewActive(true);
-    Building = false;
-    if (closeRequested_) {
-      closeRequested_ = false;
-      QTimer::singleShot(0, this, [this] { close(); });
-    }
-  };
   try {
-    // Nothing may draw or fly over the landscape while its maps change.
-    SetViewActive(false);
-    if (dlgProgress) {
-      dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
-      dlgProgress->OnCancel = [] { app::RequestCancel(); };
-      dlgProgress->ShowProgress();
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    cursorSet = true;
+    BeginOperation(QStringLiteral("Landscape generation"));
     // The images are loaded for every scheme: a missing image fails every build.
     const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
     CameraAltitude = camera.Altitude;
@@ -217,18 +199,45 @@ void TdlgKestrin::RebuildLandscape() {
   } catch (const app::OperationCancelled&) {
     // The user stopped the build: not a failure, nothing to report.
     DiscardFailedLandscape();
-    cleanUp();
+    EndOperation();
     return;
   } catch (...) {
     DiscardFailedLandscape();
-    cleanUp();
+    EndOperation();
     throw;
   }
-  cleanUp();
+  EndOperation();
   btApply->setEnabled(false);  // no parameter change is pending
   // Depth of view, fog and detail follow the new map's size at once, as they
   // do after the first build.
   OnCameraChanged();
+}
+
+void TdlgKestrin::BeginOperation(const QString& task) {
+  // Nothing may draw or fly over the landscape while its maps change.
+  SetViewActive(false);
+  if (dlgProgress) {
+    dlgProgress->lblTask->setText(task);
+    dlgProgress->OnCancel = [] { app::RequestCancel(); };
+    dlgProgress->ShowProgress();
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  cursorSet_ = true;
+}
+
+void TdlgKestrin::EndOperation() {
+  // The window is usable again and shows whatever landscape there is.
+  if (dlgProgress) dlgProgress->close();
+  if (cursorSet_) QApplication::restoreOverrideCursor();
+  cursorSet_ = false;
+  SetViewActive(true);
+  Building = false;
+  Exporting = false;
+  UpdateExportButton();
+  if (closeRequested_) {
+    closeRequested_ = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
 }
 
 void TdlgKestrin::FreeLandscape() {
@@ -237,6 +246,7 @@ void TdlgKestrin::FreeLandscape() {
   // have no users left and go.
   Landscape.reset();
   GLMaterialLibrary1.DeleteUnusedMaterials();
+  UpdateExportButton();
 }
 
 void TdlgKestrin::DiscardFailedLandscape() {

@@ -1,24 +1,29 @@
 #pragma once
 // The main window: the 3D view of the landscape above the tabbed parameter
-// panel and a strip with the camera-position label, the settings-file buttons
-// and "Apply". It owns one landscape at a time, builds it at the first
-// activation and on every "Apply", and flies the camera over it.
+// panel and a strip with the camera-position label, the settings-file buttons,
+// "Export…" and "Apply". It owns one landscape at a time, builds it at the
+// first activation and on every "Apply", exports its files, and flies the
+// camera over it.
 //
 // The implementation is split by concern: dlgKestrinU.cpp (life cycle and
 // landscape requests), dlgKestrinU_panel.cpp (the parameter panel),
 // dlgKestrinU_settings.cpp (settings files and the reset to the defaults),
+// dlgKestrinU_export.cpp (the export of the built landscape's files),
 // dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption).
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/async_timer.h"
 #include "app/core/land_cover_classes.h"
+#include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
+#include "app/core/settings_file.h"
 #include "app/core/texture_image_search.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
@@ -34,12 +39,12 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class QToolButton;
+class TdlgExport;
 
 namespace platform::gl {
 class TGLSceneViewer;
 }
 namespace app {
-class KeptSettings;
 class TRadioGroup;
 class TSpinEdit;
 }
@@ -65,6 +70,7 @@ class TdlgKestrin : public QWidget {
   QPushButton* btOpenSettings = nullptr;   // "Open settings…", Ctrl+O
   QPushButton* btSaveSettings = nullptr;   // "Save settings…", Ctrl+S
   QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
+  QPushButton* btExport = nullptr;  // "Export…", Ctrl+E: enabled while a built landscape is idle
   QPushButton* btApply = nullptr;
   QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
   // Topography
@@ -130,8 +136,12 @@ class TdlgKestrin : public QWidget {
   std::unique_ptr<landscape::tGLFractalHDS> Landscape;
   // The splat layer of each texel of Landscape, recorded by its build's scheme.
   app::LandCoverClassMap CoverClasses;
+  // The controls' settings that made Landscape, kept for its export.
+  std::optional<app::KeptSettings> BuiltSettings;
   // A build is running; nothing may free or rebuild the landscape meanwhile.
   bool Building = false;
+  // An export is running; the landscape must stay as it is meanwhile.
+  bool Exporting = false;
 
   // Platform queries, replaceable by tests: the millisecond tick count and the
   // asynchronous key state (true when the virtual key is down or was pressed
@@ -145,6 +155,9 @@ class TdlgKestrin : public QWidget {
   // empty string when cancelled. Replaceable by tests.
   std::function<QString()> PickSettingsFileToOpen;
   std::function<QString()> PickSettingsFileToSave;
+  // Runs the export dialog; returns whether the user chose "Export".
+  // Replaceable by tests, which fill the dialog in instead.
+  std::function<bool(TdlgExport& dialog)> RunExportDialog;
   // Shows a warning about something that was still done (a settings file's
   // unknown entries). Replaceable by tests.
   std::function<void(const QString& message)> ShowWarning;
@@ -212,6 +225,16 @@ class TdlgKestrin : public QWidget {
   // Sets the kept controls and the default texture box from settings.
   void ShowKeptSettings(const app::KeptSettings& settings);
 
+  // --- Export ---
+  // Asks for the folder, prefix, kinds and triangle budget (the last choices
+  // shown again), then exports. Ignored unless a built landscape is idle.
+  void btExportClick();
+  // Writes request's files for Landscape under the progress dialog, whose
+  // "Cancel" stops it between and inside files (the files finished stay, each
+  // whole). A failure is passed on naming the file and the reason; a cancel is
+  // not. The landscape and "Apply" are as before afterwards.
+  void ExportLandscapeFiles(const app::ExportRequest& request);
+
   // --- 3D view and navigation ---
   void OnCameraChanged();
   void OnScaleChanged();
@@ -233,6 +256,16 @@ class TdlgKestrin : public QWidget {
   void BuildParameterPanel();
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
+  // "Export…", added to the bottom strip left of "Apply".
+  void AddExportButton(QHBoxLayout* strip);
+  // "Export…" enabled exactly when a landscape is built and nothing runs.
+  void UpdateExportButton();
+  // The start and end of a build or an export: the progress dialog titled
+  // task, whose "Cancel" asks the operation to stop, the wait cursor, and the
+  // view stopped; at the end all undone on every path, and a close asked for
+  // meanwhile carried out.
+  void BeginOperation(const QString& task);
+  void EndOperation();
   void ConnectPanelHandlers();
   void SetUpScene();
   void RedrawView();
@@ -250,6 +283,11 @@ class TdlgKestrin : public QWidget {
   bool closeRequested_ = false;
   bool outerSizeFixed_ = false;
   QString settingsFolder_;  // where the settings dialogs open: the last file's folder
+  bool cursorSet_ = false;  // the wait cursor of BeginOperation is on
+  // The export dialog's last choices, shown again by the next one.
+  app::ExportRequest exportChoices_;
+  // A control changed during an export: "Apply" is enabled when it ends.
+  bool applyPendingAfterExport_ = false;
 };
 
 // The single main window, created at program start.

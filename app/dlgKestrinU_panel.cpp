@@ -548,8 +548,13 @@ void TdlgKestrin::OnLightChanged() {
 }
 
 void TdlgKestrin::MarkParametersChanged() {
-  // "Apply" stays disabled while a build runs; the build's end decides.
-  if (!Building) btApply->setEnabled(true);
+  // "Apply" stays disabled while a build runs; the build's end decides. An
+  // export leaves the landscape as it is, so the change waits for its end.
+  if (Exporting) {
+    applyPendingAfterExport_ = true;
+  } else if (!Building) {
+    btApply->setEnabled(true);
+  }
 }
 
 void TdlgKestrin::ckIsometricClick() {

@@ -15,40 +15,29 @@
 #include "app/core/texture_file_names.h"
 #include "app/dlgKestrinU.h"
 #include "app/error_report.h"
+#include "app/strip_button.h"
 
 namespace {
 
-constexpr int kStripButtonHeight = 25;
 const QString kSettingsFilter = QStringLiteral("Orvanta settings (*.json);;All files (*)");
-
-// A strip button as wide as its caption needs, whose shortcut the tooltip names.
-QPushButton* NewStripButton(QWidget* strip, const char* name, const QString& caption, const QKeySequence& shortcut,
-                            const QString& hint) {
-  auto* b = new QPushButton(caption, strip);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setShortcut(shortcut);
-  b->setToolTip(hint + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + QStringLiteral(")"));
-  b->setFixedHeight(kStripButtonHeight);
-  b->setFocusPolicy(Qt::NoFocus);  // the arrow keys keep flying the camera
-  return b;
-}
 
 }  // namespace
 
 void TdlgKestrin::AddSettingsButtons(QHBoxLayout* strip) {
-  btOpenSettings = NewStripButton(Panel1, "btOpenSettings", QStringLiteral("Open settings…"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Set every control from a file"));
-  btSaveSettings = NewStripButton(Panel1, "btSaveSettings", QStringLiteral("Save settings…"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Keep every control in a file"));
-  btResetSettings = NewStripButton(Panel1, "btResetSettings", QStringLiteral("Reset"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_R),
-                                   QStringLiteral("Every control back to its default"));
+  btOpenSettings =
+      app::NewStripButton(Panel1, "btOpenSettings", QStringLiteral("Open settings…"),
+                          QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Set every control from a file"));
+  btSaveSettings =
+      app::NewStripButton(Panel1, "btSaveSettings", QStringLiteral("Save settings…"),
+                          QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Keep every control in a file"));
+  btResetSettings =
+      app::NewStripButton(Panel1, "btResetSettings", QStringLiteral("Reset"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                          QStringLiteral("Every control back to its default"));
   for (QPushButton* b : {btOpenSettings, btSaveSettings, btResetSettings})
     strip->addWidget(b, 0, Qt::AlignRight | Qt::AlignBottom);
   connect(btOpenSettings, &QPushButton::clicked, this, [this] { app::Guarded([this] { btOpenSettingsClick(); }); });
   connect(btSaveSettings, &QPushButton::clicked, this, [this] { app::Guarded([this] { btSaveSettingsClick(); }); });
-  connect(btResetSettings, &QPushButton::clicked, this,
-          [this] { app::Guarded([this] { btResetSettingsClick(); }); });
+  connect(btResetSettings, &QPushButton::clicked, this, [this] { app::Guarded([this] { btResetSettingsClick(); }); });
 
   PickSettingsFileToOpen = [this] {
     return QFileDialog::getOpenFileName(this, QStringLiteral("Open settings"), settingsFolder_, kSettingsFilter);

@@ -1,0 +1,64 @@
+// The main window's "Export…": the dialog, then the built landscape's files
+// written under the progress dialog, cancellable like a build.
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "app/core/cancellation.h"
+#include "app/dlgExportU.h"
+#include "app/dlgKestrinU.h"
+#include "app/error_report.h"
+#include "app/strip_button.h"
+
+void TdlgKestrin::AddExportButton(QHBoxLayout* strip) {
+  btExport = app::NewStripButton(Panel1, "btExport", QStringLiteral("Export…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                 QStringLiteral("Write the landscape's heightmaps, maps, texture and meshes"));
+  strip->addWidget(btExport, 0, Qt::AlignRight | Qt::AlignBottom);
+  connect(btExport, &QPushButton::clicked, this, [this] { app::Guarded([this] { btExportClick(); }); });
+  UpdateExportButton();
+
+  // The first export goes into a folder of its own below the working folder,
+  // with every kind that applies.
+  exportChoices_.Folder =
+      QFile::encodeName(QDir::current().absoluteFilePath(QStringLiteral("orvanta-export"))).toStdString();
+  exportChoices_.Kinds.set();
+  RunExportDialog = [](TdlgExport& dialog) { return dialog.exec() == QDialog::Accepted; };
+}
+
+void TdlgKestrin::UpdateExportButton() {
+  if (btExport) btExport->setEnabled(Landscape && BuiltSettings && !Building && !Exporting);
+}
+
+void TdlgKestrin::btExportClick() {
+  if (!Landscape || !BuiltSettings || Building || Exporting) return;
+  TdlgExport dialog(this, exportChoices_, BuiltSettings->Panel());
+  if (!RunExportDialog || !RunExportDialog(dialog)) return;
+  exportChoices_ = dialog.Choices();
+  ExportLandscapeFiles(dialog.Request());
+}
+
+void TdlgKestrin::ExportLandscapeFiles(const app::ExportRequest& request) {
+  if (!Landscape || !BuiltSettings || Building || Exporting) return;
+  Exporting = true;
+  applyPendingAfterExport_ = btApply->isEnabled();
+  btApply->setEnabled(false);  // the landscape must not be replaced meanwhile
+  UpdateExportButton();
+  const app::CancellableSpan cancellable;
+  auto finish = [this] {
+    EndOperation();
+    btApply->setEnabled(applyPendingAfterExport_);
+    applyPendingAfterExport_ = false;
+  };
+  try {
+    BeginOperation(QStringLiteral("Landscape export"));
+    app::ExportLandscape(*Landscape, {*BuiltSettings, GLMaterialLibrary1, CoverClasses}, request);
+  } catch (const app::OperationCancelled&) {
+    finish();  // the user stopped it: nothing to report
+    return;
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
