@@ -19,17 +19,9 @@
 #include "platform/gl/scene_viewer.h"
 
 using guitest::ErrorCapture;
+using guitest::FileBytes;
 using guitest::Program;
 using guitest::WorkingFolder;
-
-namespace {
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
 
 class SettingsTest : public QObject {
   Q_OBJECT

@@ -75,6 +75,11 @@ bool Apply(TdlgKestrin& window) {
   return app::Guarded([&] { window.btApplyClick(); });
 }
 
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
   QByteArray bytes;
   const int side = l.HeightMap.Side();

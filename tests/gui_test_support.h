@@ -67,6 +67,17 @@ bool FirstBuild(TdlgKestrin& window, int depth);
 // Runs the window's "Apply" as a click would, reporting any failure.
 bool Apply(TdlgKestrin& window);
 
+// What a test drives: a working folder with the images, the program's windows
+// and the captured failures, made in that order and gone in the reverse one.
+struct Session {
+  WorkingFolder Folder;
+  Program Run;
+  ErrorCapture Errors;
+};
+
+// A file's whole content; empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
+
 // A landscape's heights as orvanta-gen --heights writes them: for y, for x,
 // little-endian float32.
 QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& landscape);

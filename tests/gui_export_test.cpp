@@ -1,0 +1,74 @@
+// The window's "Export…": enabled once a landscape is built, its dialog's
+// choices kept for the next export, and the files it writes the same, byte
+// for byte, as orvanta-gen's for the same settings.
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <memory>
+
+#include "app/dlgExportU.h"
+#include "gui_test_support.h"
+
+using guitest::FileBytes;
+
+class ExportTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<guitest::Session> session_;
+  TdlgKestrin& W() { return session_->Run.Window(); }
+  QString InFolder(const char* name) const { return session_->Folder.Path() + QLatin1Char('/') + QLatin1String(name); }
+
+ private slots:
+  void init() { session_ = std::make_unique<guitest::Session>(); }
+  void cleanup() { session_.reset(); }
+
+  void exportWritesTheFilesOrvantaGenWritesForTheSameSettings() {
+    QVERIFY(!W().btExport->isEnabled());
+    QVERIFY(guitest::FirstBuild(W(), 5));  // "Realistic": every kind applies
+    QVERIFY(W().btExport->isEnabled());
+
+    const QString windowFolder = InFolder("window");
+    W().RunExportDialog = [&](TdlgExport& dialog) {
+      dialog.edFolder->setText(windowFolder);
+      dialog.edPrefix->setText(QStringLiteral("isle"));
+      for (QCheckBox* box : dialog.ckKinds) box->setChecked(true);
+      dialog.seMeshTriangles->setValue(1000);
+      return true;
+    };
+    QVERIFY(app::Guarded([&] { W().btExportClick(); }));
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
+    QVERIFY(W().btExport->isEnabled());
+    QVERIFY(!W().btApply->isEnabled());
+
+    // The next dialog starts from these choices.
+    W().RunExportDialog = [&](TdlgExport& dialog) {
+      [&] {
+        QCOMPARE(dialog.edFolder->text(), windowFolder);
+        QCOMPARE(dialog.edPrefix->text(), QStringLiteral("isle"));
+        QCOMPARE(dialog.seMeshTriangles->value(), 1000);
+      }();
+      return false;
+    };
+    QVERIFY(app::Guarded([&] { W().btExportClick(); }));
+    if (QTest::currentTestFailed()) return;
+
+    const QString genFolder = InFolder("gen");
+    QProcess gen;
+    gen.start(QStringLiteral(ORVANTA_GEN_PATH),
+              {"--depth", "5", "--export", genFolder, "--prefix", "isle", "--mesh-triangles", "1000"});
+    QVERIFY(gen.waitForFinished(120000));
+    QVERIFY2(gen.exitCode() == 0, gen.readAllStandardError().constData());
+
+    const QStringList files = QDir(genFolder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(QDir(windowFolder).entryList(QDir::Files, QDir::Name), files);
+    QCOMPARE(files.size(), 12);  // nine kinds, two with a second file, and landscape.json
+    for (const QString& file : files)
+      QVERIFY2(FileBytes(windowFolder + '/' + file) == FileBytes(genFolder + '/' + file), qPrintable(file));
+  }
+};
+
+QTEST_MAIN(ExportTest)
+#include "gui_export_test.moc"
