@@ -93,14 +93,15 @@ int main(int argc, char** argv) {
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
 
-    if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
-    if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
+    // The export first: it makes its folder, which the other outputs may name.
     if (options.Export) {
       app::ExportLandscape(l, {options.Settings, built.Library, built.Classes}, *options.Export,
                            [terminal](const std::string& path) {
                              if (terminal) std::fprintf(stderr, "wrote %s\n", path.c_str());
                            });
     }
+    if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
+    if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
