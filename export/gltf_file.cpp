@@ -10,6 +10,7 @@
 
 #include "export/atomic_file.h"
 #include "export/atomic_stream.h"
+#include "export/large_buffer.h"
 
 namespace exporting {
 namespace {
@@ -66,7 +67,7 @@ tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::u
   model.asset.version = "2.0";
   model.asset.generator = "Orvanta";
   model.buffers.emplace_back();
-  model.buffers[0].data.reserve(binaryBytes + 16);  // with the padding between views
+  ReserveLarge(model.buffers[0].data, binaryBytes + 16);  // with the padding between views
 
   const std::size_t vertices = mesh.VertexCount();
   tinygltf::Primitive primitive;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "export/large_buffer.h"
 #include "landscape/progress.h"
 
 namespace exporting {
@@ -153,6 +154,8 @@ void WritePngFile(const std::string& path, const PngLayout& layout,
 std::vector<std::uint8_t> EncodePng(const std::string& name, const PngLayout& layout,
                                     const std::function<void(int y, std::uint8_t* row)>& fillRow) {
   std::vector<std::uint8_t> bytes;
+  // Room for the pixels as they are, which compressed pictures rarely exceed.
+  ReserveLarge(bytes, PngRowBytes(layout) * static_cast<std::size_t>(layout.Height < 0 ? 0 : layout.Height));
   PngSink sink{nullptr, &bytes, {}, {}};
   EncodeInto(sink, name, layout, fillRow, false);
   return bytes;

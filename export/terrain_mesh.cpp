@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "export/large_buffer.h"
 #include "landscape/both_cores.h"
 #include "landscape/memory_budget.h"
 #include "landscape/progress.h"
@@ -29,6 +30,7 @@ constexpr double kPieceShare = 1.5;
 template <typename T>
 void SizeFor(std::vector<T>& v, std::size_t count) {
   landscape::EnsureAllocatable(count, sizeof(T));
+  ReserveLarge(v, count);
   v.resize(count);
 }
 
