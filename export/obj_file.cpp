@@ -1,69 +1,111 @@
 #include "export/obj_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "export/atomic_file.h"
-#include "landscape/progress.h"
+#include "export/ordered_blocks.h"
 
 namespace exporting {
 namespace {
 
 constexpr const char* kMaterialName = "Landscape";
+// Lines a block of text holds: a few megabytes, formed on either core.
+constexpr std::size_t kLinesPerBlock = 16384;
+// The longest line: a triangle of three corners, each three 10-digit numbers
+// and their separators (the longest shortest float, "-1.17549435e-38", is
+// shorter than that).
+constexpr std::size_t kLongestLine = 1 + 3 * (1 + 3 * 10 + 2) + 1;
 
-// Text gathered in a buffer and handed to the file in large pieces.
-class TextOut {
- public:
-  explicit TextOut(AtomicFile& file) : file_(file) { buffer_.reserve(kChunk + 256); }
-  ~TextOut() = default;
-  TextOut(const TextOut&) = delete;
-  TextOut& operator=(const TextOut&) = delete;
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+// The shortest text that reads back as exactly v.
+char* Put(char* out, float v) { return std::to_chars(out, out + 32, v).ptr; }
+char* Put(char* out, std::size_t v) { return std::to_chars(out, out + 24, v).ptr; }
 
-  TextOut& operator<<(std::string_view text) {
-    buffer_.append(text);
-    return Spill();
-  }
-  // The shortest text that reads back as exactly v.
-  TextOut& operator<<(float v) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-    buffer_.append(text, end);
-    return Spill();
-  }
-  TextOut& operator<<(std::size_t v) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-    buffer_.append(text, end);
-    return Spill();
-  }
-  void Flush() {
-    file_.Append(buffer_.data(), buffer_.size());
-    buffer_.clear();
-  }
+// "<tag> a b c\n" of count values from values.
+char* PutValues(char* out, std::string_view tag, const float* values, int count) {
+  out = Put(out, tag);
+  for (int k = 0; k < count; ++k) out = Put(Put(out, " "), values[k]);
+  return Put(out, "\n");
+}
 
- private:
-  static constexpr std::size_t kChunk = 1 << 20;
-  TextOut& Spill() {
-    if (buffer_.size() >= kChunk) {
-      Flush();
-      // Every megabyte of text keeps the window alive, and a cancel reaches it.
-      landscape::YieldToUserInterface();
-    }
-    return *this;
-  }
+enum class Lines { Vertices, TexCoords, Normals, Triangles };
 
-  AtomicFile& file_;
-  std::string buffer_;
+// A run of lines of one kind; the first of its kind starts with the text
+// before that kind.
+struct Block {
+  Lines Kind;
+  std::size_t First, Last;
 };
 
+// The blocks of each kind in the file's order, at least one a kind (so that
+// the text before it is written even without lines).
+std::vector<Block> BlocksOf(const TerrainMesh& mesh) {
+  std::vector<Block> blocks;
+  auto add = [&](Lines kind, std::size_t lines) {
+    std::size_t first = 0;
+    do {
+      const std::size_t last = std::min(lines, first + kLinesPerBlock);
+      blocks.push_back({kind, first, last});
+      first = last;
+    } while (first < lines);
+  };
+  add(Lines::Vertices, mesh.VertexCount());
+  if (!mesh.TexCoords.empty()) add(Lines::TexCoords, mesh.VertexCount());
+  add(Lines::Normals, mesh.VertexCount());
+  add(Lines::Triangles, mesh.TriangleCount());
+  return blocks;
+}
+
+// The text of block into out; returns its end.
+char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& mtlName, char* out) {
+  const bool textured = !mesh.TexCoords.empty();
+  switch (block.Kind) {
+    case Lines::Vertices:
+      if (block.First == 0) out = Put(Put(Put(out, "# Orvanta landscape\nmtllib "), mtlName), "\no Landscape\n");
+      for (std::size_t v = block.First; v < block.Last; ++v) out = PutValues(out, "v", &mesh.Positions[3 * v], 3);
+      break;
+    case Lines::TexCoords:
+      for (std::size_t v = block.First; v < block.Last; ++v) {
+        const float uv[2] = {mesh.TexCoords[2 * v], 1.0f - mesh.TexCoords[2 * v + 1]};
+        out = PutValues(out, "vt", uv, 2);
+      }
+      break;
+    case Lines::Normals:
+      for (std::size_t v = block.First; v < block.Last; ++v) out = PutValues(out, "vn", &mesh.Normals[3 * v], 3);
+      break;
+    case Lines::Triangles: {
+      if (block.First == 0) out = Put(Put(Put(out, "usemtl "), kMaterialName), "\n");
+      // OBJ counts vertices from 1; each corner names its position, texture
+      // coordinate and normal, which share the vertex's number.
+      const std::string_view separator = textured ? "/" : "//";
+      for (std::size_t t = block.First; t < block.Last; ++t) {
+        out = Put(out, "f");
+        for (int corner = 0; corner < 3; ++corner) {
+          const std::size_t v = static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1;
+          out = Put(Put(Put(out, " "), v), separator);
+          if (textured) out = Put(Put(out, v), "/");
+          out = Put(out, v);
+        }
+        out = Put(out, "\n");
+      }
+      break;
+    }
+  }
+  return out;
+}
+
 void WriteMaterial(AtomicFile& file, const std::string& textureName) {
-  TextOut out(file);
   // Lit by nothing: the texture already carries the light (illumination model 0: colour only).
-  out << "# Orvanta landscape\nnewmtl " << kMaterialName << "\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 0\n";
-  if (!textureName.empty()) out << "map_Kd " << textureName << "\n";
-  out.Flush();
+  std::string text = std::string("# Orvanta landscape\nnewmtl ") + kMaterialName + "\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 0\n";
+  if (!textureName.empty()) text += "map_Kd " + textureName + "\n";
+  file.Append(text.data(), text.size());
 }
 
 }  // namespace
@@ -75,33 +117,12 @@ void WriteObj(const std::string& objPath, const std::string& mtlPath, const std:
   AtomicFile material(mtlPath);
   WriteMaterial(material, textureName);
   AtomicFile file(objPath);
-  TextOut out(file);
-  out << "# Orvanta landscape\nmtllib " << mtlName << "\no Landscape\n";
-  const std::size_t vertices = mesh.VertexCount();
-  for (std::size_t v = 0; v < vertices; ++v)
-    out << "v " << mesh.Positions[3 * v] << " " << mesh.Positions[3 * v + 1] << " " << mesh.Positions[3 * v + 2]
-        << "\n";
-  const bool textured = !mesh.TexCoords.empty();
-  if (textured)
-    for (std::size_t v = 0; v < vertices; ++v)
-      out << "vt " << mesh.TexCoords[2 * v] << " " << 1.0f - mesh.TexCoords[2 * v + 1] << "\n";
-  for (std::size_t v = 0; v < vertices; ++v)
-    out << "vn " << mesh.Normals[3 * v] << " " << mesh.Normals[3 * v + 1] << " " << mesh.Normals[3 * v + 2] << "\n";
-  out << "usemtl " << kMaterialName << "\n";
-  // OBJ counts vertices from 1; each corner names its position, texture
-  // coordinate and normal, which share the vertex's number.
-  const std::string_view separator = textured ? "/" : "//";
-  for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
-    out << "f";
-    for (int corner = 0; corner < 3; ++corner) {
-      const std::size_t v = static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1;
-      out << " " << v << separator;
-      if (textured) out << v << "/";
-      out << v;
-    }
-    out << "\n";
-  }
-  out.Flush();
+  const std::vector<Block> blocks = BlocksOf(mesh);
+  // Room for the lines and the text before the first of a kind.
+  const std::size_t blockBytes = kLinesPerBlock * kLongestLine + mtlName.size() + 64;
+  AppendBlocksInOrder(file, blocks.size(), blockBytes, [&](std::size_t k, char* out) {
+    return static_cast<std::size_t>(FormBlock(blocks[k], mesh, mtlName, out) - out);
+  });
   file.Commit();
   material.Commit();
 }
