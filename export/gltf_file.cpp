@@ -128,15 +128,21 @@ tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::u
   return model;
 }
 
-}  // namespace
-
-void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
-  // The format counts its bytes in 32 bits: a larger file would be cut short.
+// The bytes of the binary chunk's data; throws WriteError naming name when
+// they are more than the format can count in its 32 bits (a larger file would
+// be cut short).
+std::size_t BinaryBytes(const std::string& name, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
   const std::size_t binary = (mesh.Positions.size() + mesh.Normals.size() + mesh.TexCoords.size()) * sizeof(float) +
                              mesh.Indices.size() * sizeof(std::uint32_t) + (texturePng ? texturePng->size() : 0);
   if (binary > kLargestBinary)
-    throw WriteError(path, "the mesh needs more than the 4 GiB a glb file can hold; give it a triangle budget");
-  AtomicFile file(path);
+    throw WriteError(name, "the mesh needs more than the 4 GiB a glb file can hold; give it a triangle budget");
+  return binary;
+}
+
+}  // namespace
+
+void WriteGlbInto(AtomicFile& file, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
+  const std::size_t binary = BinaryBytes(file.Path(), mesh, texturePng);
   try {
     const tinygltf::Model model = LandscapeModel(mesh, texturePng, binary);
     AtomicFileStreamBuf buffer(file);
@@ -144,8 +150,14 @@ void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vecto
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToStream(&model, stream, false, true)) file.SetFailure("tinygltf could not write the mesh");
   } catch (const std::bad_alloc&) {
-    throw WriteError(path, "out of memory");
+    throw WriteError(file.Path(), "out of memory");
   }
+}
+
+void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
+  BinaryBytes(path, mesh, texturePng);  // refused before a temporary file is made
+  AtomicFile file(path);
+  WriteGlbInto(file, mesh, texturePng);
   file.Commit();
 }
 

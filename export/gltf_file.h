@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/atomic_file.h"
 #include "export/terrain_mesh.h"
 
 namespace exporting {
@@ -16,5 +17,11 @@ namespace exporting {
 // edges; without, the mesh is plain white and has no texture coordinates.
 // Throws WriteError naming the file and the reason, leaving no file then.
 void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng);
+
+// WriteGlb's bytes appended to file, which is left for the caller to commit
+// (so that a file made on a helper thread is committed in its turn). Never
+// yields. Throws WriteError naming file.Path() when the mesh is too large for
+// the format or memory runs out; a failed append is kept in file for Commit.
+void WriteGlbInto(AtomicFile& file, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng);
 
 }  // namespace exporting

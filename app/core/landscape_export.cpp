@@ -1,7 +1,9 @@
 #include "app/core/landscape_export.h"
 
+#include <exception>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -204,69 +206,95 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
 
   FileSteps steps(l, request, onFileWritten);
   const exporting::HeightBounds bounds = exporting::BoundsOf(l.HeightMap);
-  if (Wanted(kinds, ExportKind::HeightsPng16))
-    Step(steps, "heights.png", [&](const std::string& path) { exporting::WriteHeightsPng16(path, l.HeightMap, bounds); });
-  if (Wanted(kinds, ExportKind::HeightsR16))
-    Step(steps, "heights.r16", [&](const std::string& path) { exporting::WriteHeightsR16(path, l.HeightMap, bounds); });
-  if (Wanted(kinds, ExportKind::HeightsExr))
-    Step(steps, "heights.exr", [&](const std::string& path) { exporting::WriteHeightsExr(path, l.HeightMap); });
-
+  // The texture's one encoding, for texture.png and the glTF file, is the
+  // longest step that cannot be shared: it is made on the second core from the
+  // start, while this one writes the files that do not need it and makes the
+  // mesh.
+  const bool textured = l.LandCover && l.TilesPerSide() > 0;
+  const bool encodeTexture = textured && (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf));
+  std::vector<std::uint8_t> texturePng;
+  exporting::TerrainMesh mesh;
   std::size_t meshTriangles = 0;
-  {
-    const RecomputedMaps maps(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
+  std::optional<RecomputedMaps> maps;
+  auto withoutTexture = [&](std::stop_token) {
+    if (Wanted(kinds, ExportKind::HeightsPng16))
+      Step(steps, "heights.png", [&](const std::string& path) { exporting::WriteHeightsPng16(path, l.HeightMap, bounds); });
+    if (Wanted(kinds, ExportKind::HeightsR16))
+      Step(steps, "heights.r16", [&](const std::string& path) { exporting::WriteHeightsR16(path, l.HeightMap, bounds); });
+    if (Wanted(kinds, ExportKind::HeightsExr))
+      Step(steps, "heights.exr", [&](const std::string& path) { exporting::WriteHeightsExr(path, l.HeightMap); });
+
+    maps.emplace(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
     if (Wanted(kinds, ExportKind::Normals))
       Step(steps, "normals.png", [&](const std::string& path) { exporting::WriteNormalsPng(path, l.NormalMap); });
     if (Wanted(kinds, ExportKind::Light))
       Step(steps, "light.png", [&](const std::string& path) { exporting::WriteLightPng(path, l.LightMap); });
-
-    // The texture's one encoding, for texture.png and the glTF file, is made
-    // on the second core while this one writes the files that do not need it.
-    const bool textured = l.LandCover && l.TilesPerSide() > 0;
-    const bool encodeTexture = textured && (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf));
-    std::vector<std::uint8_t> texturePng;
-    exporting::TerrainMesh mesh;
-    auto withoutTexture = [&](std::stop_token) {
-      if (Wanted(kinds, ExportKind::Splat)) {
-        const int side = sources.Classes.Side();
-        Step(steps, "splat0.png", [&](const std::string& path) {
-          exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Sea));
-        });
-        Step(steps, "splat1.png", [&](const std::string& path) {
-          exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Grass));
-        });
-      }
-      if (!NeedsMesh(kinds)) return;
-      steps.Start(Wanted(kinds, ExportKind::Obj) ? "landscape.obj" : "landscape.glb");
-      mesh = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
-      if (request.MeshTriangles > 0) exporting::SimplifyMesh(mesh, request.MeshTriangles);
-      meshTriangles = mesh.TriangleCount();
-      if (Wanted(kinds, ExportKind::Obj)) {
-        const std::string texture = Wanted(kinds, ExportKind::Texture) ? steps.Name("texture.png") : "";
-        exporting::WriteObj(steps.Path("landscape.obj"), steps.Path("landscape.mtl"), steps.Name("landscape.mtl"), mesh,
-                            texture);
-        steps.Done("landscape.obj");
-        steps.Done("landscape.mtl");
-      }
-    };
-    if (encodeTexture) {
-      landscape::ShareWithHelperThread(
-          [&](std::stop_token stop) {
-            texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library, stop);
-          },
-          withoutTexture);
-    } else {
-      withoutTexture({});
+    if (Wanted(kinds, ExportKind::Splat)) {
+      const int side = sources.Classes.Side();
+      Step(steps, "splat0.png", [&](const std::string& path) {
+        exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Sea));
+      });
+      Step(steps, "splat1.png", [&](const std::string& path) {
+        exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Grass));
+      });
     }
-
-    if (Wanted(kinds, ExportKind::Texture))
-      Step(steps, "texture.png", [&](const std::string& path) {
-        exporting::WriteFileAtomically(path, texturePng.data(), texturePng.size());
-      });
-    if (Wanted(kinds, ExportKind::Gltf))
-      Step(steps, "landscape.glb", [&](const std::string& path) {
-        exporting::WriteGlb(path, mesh, encodeTexture ? &texturePng : nullptr);
-      });
+    if (!NeedsMesh(kinds)) return;
+    steps.Start(Wanted(kinds, ExportKind::Obj) ? "landscape.obj" : "landscape.glb");
+    mesh = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
+    if (request.MeshTriangles > 0) exporting::SimplifyMesh(mesh, request.MeshTriangles);
+    meshTriangles = mesh.TriangleCount();
+  };
+  if (encodeTexture) {
+    landscape::ShareWithHelperThread(
+        [&](std::stop_token stop) {
+          texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library, stop);
+        },
+        withoutTexture);
+  } else {
+    withoutTexture({});
   }
+
+  // With both meshes wanted, the glTF file is written on the second core
+  // while this one writes the OBJ, and committed in its turn after the
+  // texture; a failure of its own is reported in that turn too.
+  std::optional<exporting::AtomicFile> glb;
+  std::exception_ptr glbFailure;
+  auto writeObj = [&](std::stop_token) {
+    const std::string texture = Wanted(kinds, ExportKind::Texture) ? steps.Name("texture.png") : "";
+    exporting::WriteObj(steps.Path("landscape.obj"), steps.Path("landscape.mtl"), steps.Name("landscape.mtl"), mesh,
+                        texture);
+    steps.Done("landscape.obj");
+    steps.Done("landscape.mtl");
+  };
+  if (Wanted(kinds, ExportKind::Obj) && Wanted(kinds, ExportKind::Gltf)) {
+    landscape::ShareWithHelperThread(
+        [&](std::stop_token stop) {
+          try {
+            glb.emplace(steps.Path("landscape.glb"));
+            if (!stop.stop_requested()) exporting::WriteGlbInto(*glb, mesh, encodeTexture ? &texturePng : nullptr);
+          } catch (...) {
+            glbFailure = std::current_exception();
+          }
+        },
+        writeObj);
+  } else if (Wanted(kinds, ExportKind::Obj)) {
+    writeObj({});
+  }
+
+  if (Wanted(kinds, ExportKind::Texture))
+    Step(steps, "texture.png", [&](const std::string& path) {
+      exporting::WriteFileAtomically(path, texturePng.data(), texturePng.size());
+    });
+  if (Wanted(kinds, ExportKind::Gltf))
+    Step(steps, "landscape.glb", [&](const std::string& path) {
+      if (glbFailure) std::rethrow_exception(glbFailure);
+      if (glb) {
+        glb->Commit();
+      } else {
+        exporting::WriteGlb(path, mesh, encodeTexture ? &texturePng : nullptr);
+      }
+    });
+  maps.reset();
 
   Step(steps, kSidecarFile, [&](const std::string& path) {
     std::vector<std::string> files = FileNames(request);
