@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "export/map_rows.h"
 #include "export/png_file.h"
 #include "landscape/progress.h"
 
@@ -58,32 +59,33 @@ HeightBounds BoundsOf(const landscape::tMapOfSingle& heights) {
 std::uint16_t HeightSample(float h, const HeightBounds& bounds) {
   const long double range = static_cast<long double>(bounds.Highest) - bounds.Lowest;
   if (!(range > 0)) return 0;
-  const long double v = std::nearbyint((static_cast<long double>(h) - bounds.Lowest) / range * 65535.0L);
+  // rint rounds as nearbyint does (halves to even), in one instruction
+  // instead of a library call that keeps the inexact flag.
+  const long double v = std::rint((static_cast<long double>(h) - bounds.Lowest) / range * 65535.0L);
   if (!(v > 0)) return 0;
   return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(v);
 }
 
 void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   const int side = heights.Side();
-  WritePngFile(path, {side, side, 16, PngColour::Grey}, [&](int y, std::uint8_t* row) {
-    for (int x = 0; x < side; ++x) {
-      const std::uint16_t v = HeightSample(heights[x][y], bounds);
-      row[2 * x] = static_cast<std::uint8_t>(v >> 8);  // PNG stores samples big-endian
-      row[2 * x + 1] = static_cast<std::uint8_t>(v);
-    }
-  });
+  WritePngFile(path, {side, side, 16, PngColour::Grey}, MapRows(side, 2, [&](int x, int y, std::uint8_t* out) {
+                 const std::uint16_t v = HeightSample(heights[x][y], bounds);
+                 out[0] = static_cast<std::uint8_t>(v >> 8);  // PNG stores samples big-endian
+                 out[1] = static_cast<std::uint8_t>(v);
+               }));
 }
 
 void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   AtomicFile file(path);
   const int side = heights.Side();
+  const auto fill = MapRows(side, 2, [&](int x, int y, std::uint8_t* out) {
+    const std::uint16_t v = HeightSample(heights[x][y], bounds);
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+  });
   std::vector<std::uint8_t> row(static_cast<std::size_t>(side) * 2);
   for (int y = 0; y < side && !file.Failed(); ++y) {
-    for (int x = 0; x < side; ++x) {
-      const std::uint16_t v = HeightSample(heights[x][y], bounds);
-      row[2 * x] = static_cast<std::uint8_t>(v);
-      row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-    }
+    fill(y, row.data());
     file.Append(row.data(), row.size());
     landscape::YieldToUserInterface();
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "export/map_rows.h"
 #include "export/png_file.h"
 
 namespace exporting {
@@ -9,7 +10,7 @@ namespace {
 
 // v x 255 rounded to the nearest integer (halves to even), kept in 0 .. 255.
 std::uint8_t Byte(double v) {
-  const double scaled = std::nearbyint(v * 255.0);
+  const double scaled = std::rint(v * 255.0);  // as nearbyint, without keeping the inexact flag
   if (!(scaled > 0)) return 0;
   return scaled >= 255.0 ? 255 : static_cast<std::uint8_t>(scaled);
 }
@@ -26,16 +27,14 @@ std::uint8_t LightPixel(float light) { return Byte(light); }
 
 void WriteNormalsPng(const std::string& path, const landscape::tMapOfVector& normals) {
   const int side = normals.Side();
-  WritePngFile(path, {side, side, 8, PngColour::Rgb}, [&](int y, std::uint8_t* row) {
-    for (int x = 0; x < side; ++x) NormalPixel(normals[x][y], row + 3 * x);
-  });
+  WritePngFile(path, {side, side, 8, PngColour::Rgb},
+               MapRows(side, 3, [&](int x, int y, std::uint8_t* out) { NormalPixel(normals[x][y], out); }));
 }
 
 void WriteLightPng(const std::string& path, const landscape::tMapOfSingle& light) {
   const int side = light.Side();
-  WritePngFile(path, {side, side, 8, PngColour::Grey}, [&](int y, std::uint8_t* row) {
-    for (int x = 0; x < side; ++x) row[x] = LightPixel(light[x][y]);
-  });
+  WritePngFile(path, {side, side, 8, PngColour::Grey},
+               MapRows(side, 1, [&](int x, int y, std::uint8_t* out) { *out = LightPixel(light[x][y]); }));
 }
 
 }  // namespace exporting
