@@ -1,7 +1,10 @@
 #include "export/obj_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,32 @@ char* PutValues(char* out, std::string_view tag, const float* values, int count)
   return Put(out, "\n");
 }
 
+// The texts of the values last formed, by their bits. The mesh's x and z and
+// its texture coordinates lie on the grid, a few thousand values at most, so
+// nearly all are formed once instead of at every vertex.
+class RecentTexts {
+ public:
+  char* Put(char* out, float v) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    Entry& entry = entries_[(bits * 2654435761u) >> (32 - kBits)];
+    if (entry.Size == 0 || entry.Bits != bits) {
+      entry.Bits = bits;
+      entry.Size = static_cast<std::uint8_t>(std::to_chars(entry.Text, entry.Text + sizeof entry.Text, v).ptr - entry.Text);
+    }
+    std::memcpy(out, entry.Text, sizeof entry.Text);  // the whole entry: the line has room after it
+    return out + entry.Size;
+  }
+
+ private:
+  static constexpr int kBits = 12;
+  struct Entry {
+    std::uint32_t Bits = 0;
+    std::uint8_t Size = 0;  // 0: empty
+    char Text[16];          // the longest shortest float, "-1.17549435e-38", has 15 characters
+  };
+  std::array<Entry, std::size_t{1} << kBits> entries_{};
+};
+
 enum class Lines { Vertices, TexCoords, Normals, Triangles };
 
 // A run of lines of one kind; the first of its kind starts with the text
@@ -66,15 +95,23 @@ std::vector<Block> BlocksOf(const TerrainMesh& mesh) {
 // The text of block into out; returns its end.
 char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& mtlName, char* out) {
   const bool textured = !mesh.TexCoords.empty();
+  RecentTexts recent;
   switch (block.Kind) {
     case Lines::Vertices:
       if (block.First == 0) out = Put(Put(Put(out, "# Orvanta landscape\nmtllib "), mtlName), "\no Landscape\n");
-      for (std::size_t v = block.First; v < block.Last; ++v) out = PutValues(out, "v", &mesh.Positions[3 * v], 3);
+      for (std::size_t v = block.First; v < block.Last; ++v) {
+        const float* p = &mesh.Positions[3 * v];
+        out = recent.Put(Put(out, "v "), p[0]);
+        out = Put(Put(out, " "), p[1]);
+        out = recent.Put(Put(out, " "), p[2]);
+        out = Put(out, "\n");
+      }
       break;
     case Lines::TexCoords:
       for (std::size_t v = block.First; v < block.Last; ++v) {
-        const float uv[2] = {mesh.TexCoords[2 * v], 1.0f - mesh.TexCoords[2 * v + 1]};
-        out = PutValues(out, "vt", uv, 2);
+        out = recent.Put(Put(out, "vt "), mesh.TexCoords[2 * v]);
+        out = recent.Put(Put(out, " "), 1.0f - mesh.TexCoords[2 * v + 1]);
+        out = Put(out, "\n");
       }
       break;
     case Lines::Normals:
