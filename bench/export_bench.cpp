@@ -1,7 +1,9 @@
 // The export of a depth-10 landscape (the panel's defaults: texture scale
 // position 2, "Realistic") against the time of its build: each kind of file on
 // its own, every kind together, and the simplification of the full mesh to
-// 200,000 triangles. The files go to a temporary folder.
+// 200,000 triangles. The files go to a temporary folder. The build, every kind
+// and the simplification report the processor time of all their threads: on
+// a busy machine the fair comparison of work shared between both cores.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -51,7 +53,7 @@ void BuildForExport(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
-BENCHMARK(BuildForExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BuildForExport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime()->Iterations(2);
 
 void Export(benchmark::State& state, const app::ExportKinds& kinds) {
   app::StandaloneLandscape& b = Built();
@@ -66,7 +68,7 @@ void Export(benchmark::State& state, const app::ExportKinds& kinds) {
 }
 
 void EveryKind(benchmark::State& state) { Export(state, app::ApplyingKinds(Depth10())); }
-BENCHMARK(EveryKind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(EveryKind)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
 
 // One kind (its index in the kind table) and the sidecar.
 void OneKind(benchmark::State& state) {
@@ -91,6 +93,6 @@ void SimplifyTo200k(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(mesh.TriangleCount());
   }
 }
-BENCHMARK(SimplifyTo200k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(SimplifyTo200k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 }  // namespace
