@@ -10,9 +10,14 @@ namespace {
 
 // v x 255 rounded to the nearest integer (halves to even), kept in 0 .. 255.
 std::uint8_t Byte(double v) {
-  const double scaled = std::rint(v * 255.0);  // as nearbyint, without keeping the inexact flag
+  const double scaled = v * 255.0;
   if (!(scaled > 0)) return 0;
-  return scaled >= 255.0 ? 255 : static_cast<std::uint8_t>(scaled);
+  if (scaled >= 255.0) return 255;
+  // Adding 2^52 leaves a double of this size no bits for a fraction, so the
+  // sum is rounded to the nearest integer, halves to even, as nearbyint does,
+  // without a library call for each of the light map's millions of points.
+  constexpr double kNoFraction = 0x1p52;
+  return static_cast<std::uint8_t>((scaled + kNoFraction) - kNoFraction);
 }
 
 }  // namespace
