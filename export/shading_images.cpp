@@ -1,7 +1,5 @@
 #include "export/shading_images.h"
 
-#include <cmath>
-
 #include "export/map_rows.h"
 #include "export/png_file.h"
 
