@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <algorithm>
 #include <memory>
@@ -181,18 +183,26 @@ TEST(RenderFailures, AFailingTilePreparationLeavesTheSkyAndAMessage) {
   EXPECT_EQ(QColor(scene.Grab().pixel(32, 40)).rgb(), QColor(166, 202, 240).rgb());
 }
 
-TEST(SceneViewer, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
+// A scene viewer over a small rough endless ground (period 64).
+struct ViewerOverRoughGround : ::testing::Test {
   FormulaSource source;
-  source.height = [](int u, int v) { return RoughHeight(u, v, 64); };
   platform::TGLTerrainRenderer renderer;
-  renderer.SetTileSize(16);
-  renderer.TilesPerTexture = 4;
-  renderer.SetHeightDataSource(&source);
   platform::gl::TGLSceneViewer viewer;
-  viewer.resize(320, 200);
-  viewer.TerrainRenderer = &renderer;
-  viewer.Camera.Position = {-32, 30, 100};
-  viewer.Camera.DepthOfView = 500;
+
+  ViewerOverRoughGround() {
+    source.height = [](int u, int v) { return RoughHeight(u, v, 64); };
+    renderer.SetTileSize(16);
+    renderer.TilesPerTexture = 4;
+    renderer.SetHeightDataSource(&source);
+    viewer.resize(320, 200);
+    viewer.TerrainRenderer = &renderer;
+    viewer.Camera.Position = {-32, 30, 100};
+    viewer.Camera.DepthOfView = 500;
+  }
+  ~ViewerOverRoughGround() override { renderer.SetHeightDataSource(nullptr); }
+};
+
+TEST_F(ViewerOverRoughGround, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
   EXPECT_EQ(viewer.LastTriangleCount(), 0);
   viewer.show();
   viewer.grabFramebuffer();
@@ -208,7 +218,50 @@ TEST(SceneViewer, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
   EXPECT_EQ(viewer.LastTriangleCount(), 0);
   EXPECT_FALSE(viewer.LastError().isEmpty());
   EXPECT_EQ(viewer.InterpolatedGroundHeight({-3, 0, 5}), 0.0f);
-  renderer.SetHeightDataSource(nullptr);
+}
+
+// The view draws what is asked for at most once per frame interval (60 a
+// second, or the display's refresh where it is lower), and nothing while it or
+// its window is hidden or minimised.
+TEST_F(ViewerOverRoughGround, DrawsAtMostOneFramePerIntervalAndNoneWhileHiddenOrMinimised) {
+  // Asks for frames as fast as the event loop turns, for ms milliseconds;
+  // returns how long it took.
+  auto requestFor = [this](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      viewer.RequestFrame();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return static_cast<double>(clock.elapsed());
+  };
+  EXPECT_GE(viewer.FrameIntervalMs(), 1000.0 / 60);
+  viewer.show();
+  requestFor(300);
+  ASSERT_GT(viewer.FramesDrawn(), 0);
+
+  qint64 before = viewer.FramesDrawn();
+  const double ms = requestFor(600);
+  const qint64 drawn = viewer.FramesDrawn() - before;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LE(drawn, ms / viewer.FrameIntervalMs() + 1);
+
+  viewer.hide();
+  before = viewer.FramesDrawn();
+  requestFor(200);
+  EXPECT_EQ(viewer.FramesDrawn(), before) << "drawn while hidden";
+  viewer.show();
+  requestFor(200);
+  EXPECT_GT(viewer.FramesDrawn(), before);
+
+  viewer.showMinimized();
+  requestFor(100);
+  before = viewer.FramesDrawn();
+  requestFor(200);
+  EXPECT_EQ(viewer.FramesDrawn(), before) << "drawn while minimised";
+  viewer.showNormal();
+  requestFor(200);
+  EXPECT_GT(viewer.FramesDrawn(), before);
 }
 
 }  // namespace
