@@ -52,10 +52,8 @@ LodInputs DefaultLodInputs() {
   LodInputs in;
   in.pixelsPerRadian = 915;
   in.horizontalStep = 4;
-  in.verticalScale = 4.0 / 128;
   in.nodeGrid = 8;
   in.levels = 6;
-  in.levelSpan = {300, 600, 1200, 2400, 4000, 6000};
   in.qualityDistance = 543;
   in.clodPrecision = 20;
   in.visibleRadius = 1175;
@@ -71,9 +69,9 @@ TEST(LodLevels, RangesDoubleAndLeaveRoomForCrackFreeMorphing) {
     EXPECT_LE(levels[l].morphEnd, levels[l].range);
     EXPECT_GE(levels[l + 1].range, 2 * levels[l].range);
     // A node of the next level that borders this level's nodes lies within
-    // this level's range plus its own diagonal: it must not morph there yet.
+    // this level's range plus its own diagonal across: it must not morph there yet.
     const double side = in.nodeGrid * std::ldexp(in.horizontalStep, static_cast<int>(l + 1));
-    const double diagonal = std::hypot(std::sqrt(2.0) * side, in.levelSpan[l + 1] * in.verticalScale);
+    const double diagonal = std::sqrt(2.0) * side;
     if (l + 2 < levels.size()) {
       EXPECT_GE(levels[l + 1].morphStart, levels[l].range + diagonal - 1e-9);
     }

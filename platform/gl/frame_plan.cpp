@@ -14,11 +14,8 @@ void ComputeLevels(const TerrainField& field, const ViewSetup& view, const Terra
   LodInputs& in = plan.lodInputs;
   in.pixelsPerRadian = view.pixelsPerRadian;
   in.horizontalStep = frame.HorizontalStep();
-  in.verticalScale = std::abs(frame.axis.y);
   in.nodeGrid = field.NodeGrid();
   in.levels = field.Levels();
-  in.levelSpan.resize(static_cast<std::size_t>(field.Levels()));
-  for (int l = 0; l < field.Levels(); ++l) in.levelSpan[static_cast<std::size_t>(l)] = field.LevelSpan(l);
   in.qualityDistance = detail.qualityDistance;
   in.clodPrecision = detail.clodPrecision;
   in.visibleRadius = view.visibleRadius;
@@ -30,6 +27,13 @@ void ComputeLevels(const TerrainField& field, const ViewSetup& view, const Terra
       l.morphStart = l.morphEnd = std::numeric_limits<double>::infinity();
     }
   }
+}
+
+// The eye's height above the ground's highest point, or depth below its
+// lowest, in scene units; 0 between them.
+double EyeGap(const TerrainField& field, const TerrainFrame& frame, const Vec3& eye) {
+  const double a = field.LowestHeight() * frame.axis.y, b = field.HighestHeight() * frame.axis.y;
+  return std::max({std::min(a, b) - eye.y, 0.0, eye.y - std::max(a, b)});
 }
 
 // The corner of the period at or before every drawn node (see the header).
@@ -79,6 +83,7 @@ void FramePlan::Clear() {
   frame = TerrainFrame{};
   modelToClip = Mat4{};
   eye = Vec3{};
+  eyeGap = 0;
   nodesVisited = 0;
 }
 
@@ -93,6 +98,7 @@ void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFr
   selection.field = &field;
   selection.frame = frame;
   selection.eye = view.eye;
+  selection.eyeGap = plan.eyeGap = EyeGap(field, frame, view.eye);
   const Mat4 viewToClip = view.projection * view.view;
   selection.frustum = FrustumPlanes(viewToClip);
   selection.lod = &plan.levels;

@@ -53,6 +53,7 @@ struct FramePlan {
   long long shiftU = 0, shiftV = 0;  // model origin in grid steps (see above)
   Mat4 modelToClip;                  // model coordinates to clip space
   Vec3 eye;                          // the eye in the model's scene frame
+  double eyeGap = 0;                 // the eye's height over the ground's heights (lod_levels.h)
   int nodesVisited = 0;              // quadtree nodes the selection looked at
 
   // Empties the plan; its storage is kept for the next frame.

@@ -34,9 +34,7 @@ void ComputeLodLevels(const LodInputs& in, std::vector<LodLevel>& out) {
   const double ppr = std::max(in.pixelsPerRadian, 1e-9);
   double previousRange = 0;
   for (int level = 0; level < levels; ++level) {
-    const double nodeSide = in.nodeGrid * std::ldexp(in.horizontalStep, level);
-    const double span = level < static_cast<int>(in.levelSpan.size()) ? in.levelSpan[level] : 0.0;
-    const double nodeDiagonal = std::sqrt(2 * nodeSide * nodeSide + std::pow(span * in.verticalScale, 2));
+    const double nodeDiagonal = std::sqrt(2.0) * in.nodeGrid * std::ldexp(in.horizontalStep, level);
     // Where the next coarser step projects to the tolerance (twice it beyond
     // the quality distance).
     const double coarserStep = std::ldexp(in.horizontalStep, level + 1);
@@ -44,7 +42,7 @@ void ComputeLodLevels(const LodInputs& in, std::vector<LodLevel>& out) {
     if (screenBound > quality) screenBound = std::max(quality, screenBound / 2);
     double range = screenBound;
     // A node of this level that borders finer nodes lies within the finer
-    // level's range plus its own diagonal: it must not morph there yet.
+    // level's range plus its own diagonal across: it must not morph there yet.
     double earliestStart = 0;
     if (level > 0) {
       earliestStart = previousRange + nodeDiagonal;

@@ -6,6 +6,14 @@
 // last stretch before it, from MorphStart to MorphEnd, its odd vertices glide
 // onto the coarser grid, so a change of level never pops.
 //
+// Distances are measured across the ground: the horizontal distance from the
+// eye combined with the eye's height above (or depth below) the whole ground's
+// range of heights, one number per frame (the eye gap). This never exceeds the
+// true distance, so the ground is never coarser than the screen bound asks
+// for, and across a node it changes by no more than the node's horizontal
+// diagonal however steep the ground is: one cliff somewhere on a large map
+// cannot push every level's range out.
+//
 // The ranges follow a screen-space error bound: the next coarser grid step is
 // taken only where it projects to at most the pixel tolerance, which is
 // 0.75 x CLODPrecision pixels within QualityDistance and twice that beyond it
@@ -25,10 +33,8 @@ namespace platform::gl {
 struct LodInputs {
   double pixelsPerRadian = 1;    // of the view (ViewSetup)
   double horizontalStep = 1;     // scene units per grid step
-  double verticalScale = 1;      // scene units per height unit
   int nodeGrid = 16;             // quads per node side
   int levels = 1;
-  std::vector<double> levelSpan; // the largest height difference inside a node of each level, height units
   double qualityDistance = 100;  // scene units
   int clodPrecision = 20;
   double visibleRadius = 1000;   // the last level reaches at least this far

@@ -57,7 +57,7 @@ class Selector {
     float lo, hi;
     if (!f_.NodeHeights(level, i, j, lo, hi)) return true;
     const Box box = SquareBox(level, i, j, 0, 0, n_, lo, hi);  // the whole node
-    const double distance = DistanceToBox(in_.eye, box);
+    const double distance = DistanceAcross(in_.eye, box, in_.eyeGap);
     if (distance > lod_[static_cast<std::size_t>(level)].range) return false;
     if (!inside) {
       const Overlap o = BoxInFrustum(box, in_.frustum);

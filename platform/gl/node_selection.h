@@ -29,13 +29,14 @@ struct Piece {
   int quads = 0;                 // quads per side
   int tileI = 0, tileJ = 0;      // its tile in the field
   long long tileU = 0, tileV = 0;  // corner of that tile in world space, grid steps
-  double distance = 0;           // eye to the node's box, scene units
+  double distance = 0;           // eye to the node's box, across (lod_levels.h), scene units
 };
 
 struct SelectionInput {
   const TerrainField* field = nullptr;
   TerrainFrame frame;
   Vec3 eye;                            // scene
+  double eyeGap = 0;                   // the eye's height over the ground's heights (lod_levels.h)
   std::array<Plane, 6> frustum{};      // scene space
   const std::vector<LodLevel>* lod = nullptr;
   double visibleRadius = 0;            // scene units

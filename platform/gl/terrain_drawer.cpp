@@ -28,9 +28,10 @@ TerrainDrawer::TerrainDrawer(QOpenGLFunctions_3_3_Core& gl) : gl_(gl), textures_
       !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kTerrainFragmentShader) || !program_->link())
     throw std::runtime_error("The terrain shaders did not build: " + program_->log().toStdString());
   auto at = [this](const char* name) { return program_->uniformLocation(name); };
-  u_ = {at("uModelToClip"), at("uAxis"),    at("uEye"),         at("uNode"),  at("uPiece"),
-        at("uTexMap"),      at("uHeights"), at("uHeightGrid"),  at("uWraps"), at("uTexture"),
-        at("uTextureMode"), at("uColor"),   at("uFogOn"),       at("uFogColor"), at("uFog")};
+  u_ = {at("uModelToClip"), at("uAxis"),       at("uEye"),     at("uEyeGapSquared"), at("uNode"),
+        at("uPiece"),       at("uTexMap"),     at("uHeights"), at("uHeightGrid"),    at("uWraps"),
+        at("uTexture"),     at("uTextureMode"), at("uColor"),  at("uFogOn"),         at("uFogColor"),
+        at("uFog")};
   gl_.glGenTextures(1, &heights_);
   gl_.glGenBuffers(1, &heightsBuffer_);
   gl_.glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxBufferTexels_);
@@ -68,6 +69,7 @@ void TerrainDrawer::SetFrameUniforms(const TerrainField& field, const FramePlan&
   gl_.glUniform3f(u_.axis, static_cast<float>(axis.x), static_cast<float>(axis.y), static_cast<float>(axis.z));
   gl_.glUniform3f(u_.eye, static_cast<float>(plan.eye.x), static_cast<float>(plan.eye.y),
                   static_cast<float>(plan.eye.z));
+  gl_.glUniform1f(u_.eyeGapSquared, static_cast<float>(plan.eyeGap * plan.eyeGap));
   gl_.glUniform1i(u_.heights, kHeightsUnit);
   gl_.glUniform1i(u_.texture, kMaterialUnit);
   // On an endless ground the grid is one period from 0 (the shift is a whole

@@ -39,7 +39,7 @@ class TerrainDrawer {
 
  private:
   struct Uniforms {
-    int modelToClip, axis, eye, node, piece, texMap, heights, heightGrid, wraps;
+    int modelToClip, axis, eye, eyeGapSquared, node, piece, texMap, heights, heightGrid, wraps;
     int texture, textureMode, color, fogOn, fogColor, fog;
   };
 

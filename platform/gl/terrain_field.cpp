@@ -189,7 +189,6 @@ void TerrainField::BuildNodeHeights() {
           m.hi = std::max(m.hi, h);
         }
       base.cells[static_cast<std::size_t>(cj * base.w + ci)] = m;
-      base.span = std::max(base.span, m.hi - m.lo);
       lowest_ = std::min(lowest_, m.lo);
       highest_ = std::max(highest_, m.hi);
     }
@@ -214,9 +213,7 @@ void TerrainField::BuildNodeHeights() {
             m.hi = std::max(m.hi, c.hi);
           }
         next.cells[static_cast<std::size_t>(j * next.w + i)] = m;
-        next.span = std::max(next.span, m.hi - m.lo);
       }
-    if (cyclic_ && !next.wraps) next.span = highest_ - lowest_;
     nodeLevels_.push_back(std::move(next));
   }
 }
@@ -274,13 +271,6 @@ bool TerrainField::NodeHeights(int level, long long i, long long j, float& lo, f
   lo = m.lo;
   hi = m.hi;
   return true;
-}
-
-float TerrainField::LevelSpan(int level) const {
-  if (nodeLevels_.empty()) return 0.0f;
-  if (level < 0) level = 0;
-  if (level >= static_cast<int>(nodeLevels_.size())) return highest_ - lowest_;
-  return nodeLevels_[static_cast<std::size_t>(level)].span;
 }
 
 }  // namespace platform::gl

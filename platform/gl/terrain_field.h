@@ -83,8 +83,6 @@ class TerrainField {
   // corner is grid point (OriginU + i x NodeGrid x 2^level, OriginV + j x ...).
   // False when it lies wholly outside a bounded ground.
   bool NodeHeights(int level, long long i, long long j, float& lo, float& hi) const;
-  // The largest height difference inside one node of the level.
-  float LevelSpan(int level) const;
 
   float LowestHeight() const { return lowest_; }
   float HighestHeight() const { return highest_; }
@@ -109,7 +107,6 @@ class TerrainField {
     long long w = 0, h = 0;
     bool wraps = false;  // endless ground whose period is a whole number of nodes
     std::vector<MinMax> cells;
-    float span = 0;
   };
 
   static Layout LayoutOf(TGLTerrainRenderer& renderer, std::string& error);
