@@ -96,6 +96,36 @@ TEST(RenderDefaultLandscape, TriangleCountsStayNearTheBudget) {
   EXPECT_LT(scene.RenderFrame().triangles, lod / 10);
 }
 
+// The far field, drawn where it stands in for the tiles' textures, shows what
+// they show: the same frame drawn with the tiles' textures all the way differs
+// only by filtering (the far field's mipmaps run across tile borders).
+TEST(RenderDefaultLandscape, TheFarFieldShowsWhatTheTilesShow) {
+  OffscreenScene scene(kWidth, kHeight);
+  SetUpView(DefaultLandscape(), scene);
+  scene.Fog.Enabled = false;
+  const auto far = scene.RenderFrame();
+  const QImage withFarField = scene.Grab();
+  scene.FarField = false;
+  const auto tiles = scene.RenderFrame();
+  const QImage withTiles = scene.Grab();
+  EXPECT_EQ(far.triangles, tiles.triangles);
+  EXPECT_LT(far.textureBinds, tiles.textureBinds);
+  double difference = 0;
+  int ground = 0, near = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb a = withFarField.pixel(x, y), b = withTiles.pixel(x, y);
+      if (b == QColor(166, 202, 240).rgb()) continue;
+      ++ground;
+      difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      // The bottom rows are near the eye: drawn with the tiles' own textures either way.
+      if (y >= kHeight - 20) near += a != b;
+    }
+  ASSERT_GT(ground, kWidth * kHeight / 4);
+  EXPECT_LT(difference / ground, 2.0);  // a far field one grid step off: about 11
+  EXPECT_EQ(near, 0);
+}
+
 // With land cover off every tile shows the window's "Default" texture, whose
 // material has no emission set: the ground shows the texture, not black.
 TEST(RenderDefaultTexture, ShowsTheTextureOfAMaterialWithoutEmission) {

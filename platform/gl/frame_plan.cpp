@@ -15,10 +15,15 @@ void ComputeLevels(const TerrainField& field, const ViewSetup& view, const Terra
   in.pixelsPerRadian = view.pixelsPerRadian;
   in.horizontalStep = frame.HorizontalStep();
   in.nodeGrid = field.NodeGrid();
-  in.levels = field.Levels();
+  // Levels coarser than a tile need the far field.
+  in.levels = plan.farField.Empty() ? field.TileLevels() : field.Levels();
+  in.tileLevels = field.TileLevels();
+  in.farTexelsPerStep = plan.farField.texelsPerStep;
   in.qualityDistance = detail.qualityDistance;
   in.clodPrecision = detail.clodPrecision;
   in.visibleRadius = view.visibleRadius;
+  in.halfAngleX = view.halfAngleX;
+  in.triangleBudget = detail.lod ? detail.triangleBudget : 0;
   ComputeLodLevels(in, plan.levels);
   if (!detail.lod) {
     // Full detail everywhere: level 0 reaches as far as anything is seen.
@@ -49,32 +54,44 @@ void ShiftToThePeriod(const TerrainField& field, FramePlan& plan) {
   plan.shiftV = FloorDiv(minV, field.SpanV()) * field.SpanV();
 }
 
-void GroupByTile(const TerrainField& field, FramePlan& plan) {
+void GroupByLook(const TerrainField& field, FramePlan& plan) {
   const int tilesU = field.TilesU();
-  auto tileOf = [tilesU](const Piece& p) { return static_cast<std::size_t>(p.tileJ) * tilesU + p.tileI; };
-  plan.tileNearest.assign(static_cast<std::size_t>(tilesU) * field.TilesV(), std::numeric_limits<double>::infinity());
+  const std::size_t tiles = static_cast<std::size_t>(tilesU) * field.TilesV();
+  // Group index: the tile's, or one past the tiles for the far field.
+  auto groupOf = [tilesU, tiles](const Piece& p) {
+    return p.farField ? tiles : static_cast<std::size_t>(p.tileJ) * tilesU + p.tileI;
+  };
+  std::vector<double>& nearest = plan.tileNearest;
+  nearest.assign(tiles + 1, std::numeric_limits<double>::infinity());
   for (const Piece& p : plan.pieces) {
-    double& d = plan.tileNearest[tileOf(p)];
+    double& d = nearest[groupOf(p)];
     d = std::min(d, p.distance);
   }
   std::sort(plan.pieces.begin(), plan.pieces.end(), [&](const Piece& a, const Piece& b) {
-    const std::size_t ta = tileOf(a), tb = tileOf(b);
-    const double na = plan.tileNearest[ta], nb = plan.tileNearest[tb];
+    const std::size_t ga = groupOf(a), gb = groupOf(b);
+    const double na = nearest[ga], nb = nearest[gb];
     if (na != nb) return na < nb;
-    if (ta != tb) return ta < tb;
+    if (ga != gb) return ga < gb;
     return a.distance < b.distance;
   });
+  std::size_t current = tiles + 1;
   for (int i = 0; i < static_cast<int>(plan.pieces.size()); ++i) {
     const Piece& p = plan.pieces[static_cast<std::size_t>(i)];
-    if (plan.groups.empty() || plan.groups.back().tileI != p.tileI || plan.groups.back().tileJ != p.tileJ)
-      plan.groups.push_back({p.tileI, p.tileJ, i, 0});
+    const std::size_t group = groupOf(p);
+    if (group != current) {
+      current = group;
+      plan.groups.push_back(p.farField ? PieceGroup{PieceGroup::Look::kFarField, 0, 0, i, 0}
+                                       : PieceGroup{PieceGroup::Look::kTile, p.tileI, p.tileJ, i, 0});
+    }
     ++plan.groups.back().count;
   }
+  nearest.pop_back();  // the far field's
 }
 
 }  // namespace
 
 void FramePlan::Clear() {
+  farField = {};
   levels.clear();
   pieces.clear();
   groups.clear();
@@ -92,6 +109,7 @@ void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFr
   plan.Clear();
   plan.frame = frame;
   if (field.Empty()) return;
+  if (detail.lod) plan.farField = FarFieldLayoutOf(field, detail.farFieldMostSide);
   ComputeLevels(field, view, frame, detail, plan);
 
   SelectionInput selection;
@@ -110,7 +128,7 @@ void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFr
   const Vec3 shift = frame.SceneOf(static_cast<double>(plan.shiftU), static_cast<double>(plan.shiftV), 0);
   plan.modelToClip = viewToClip * ScaleTranslate(frame.axis, shift);
   plan.eye = view.eye - shift;
-  GroupByTile(field, plan);
+  GroupByLook(field, plan);
 }
 
 }  // namespace platform::gl
