@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QOpenGLContext>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -15,10 +14,11 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/core/cancellation.h"
+#include "app/core/landscape_build.h"
 #include "app/dlgProgressU.h"
 #include "app/error_report.h"
 #include "app/key_state.h"
-#include "app/land_cover_schemes.h"
 #include "app/picture_loader.h"
 #include "app/tick_count.h"
 #include "platform/gl/scene_viewer.h"
@@ -27,8 +27,8 @@ TdlgKestrin* dlgKestrin = nullptr;
 
 namespace {
 
-// Window geometry as designed: outer size and position, and the heights of the
-// parameter panel and of the bottom strip.
+// Window geometry: outer size and position, and the heights of the parameter
+// panel and of the bottom strip.
 constexpr int kOuterLeft = 308;
 constexpr int kOuterTop = 157;
 constexpr int kOuterWidth = 667;
@@ -52,15 +52,13 @@ TdlgKestrin::TdlgKestrin(QWidget* parent) : QWidget(parent) {
   };
   BuildWindow();
   SetUpScene();
+  app::Keyboard().SetFlightWindow(this);  // its keys fly the camera
   app::Guarded([this] { FormCreate(); });
 }
 
 TdlgKestrin::~TdlgKestrin() {
   app::Guarded([this] { FormDestroy(); });
   // The view reads the renderer, which is a member: let the view go first.
-  // Its context outlives the view's own destructor; the view's clean-up must
-  // not be called back from there.
-  if (QOpenGLContext* context = SceneViewer1->context()) QObject::disconnect(context, nullptr, SceneViewer1, nullptr);
   delete SceneViewer1;
   SceneViewer1 = nullptr;
   if (dlgKestrin == this) dlgKestrin = nullptr;
@@ -106,6 +104,7 @@ void TdlgKestrin::BuildWindow() {
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddSettingsButtons(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);
@@ -128,7 +127,7 @@ void TdlgKestrin::BuildWindow() {
 
 void TdlgKestrin::FormCreate() {
   TerrainRenderer1.MaterialLibrary = &GLMaterialLibrary1;
-  TerrainRenderer1.SetTileSize(32);
+  TerrainRenderer1.SetTileSize(app::kRendererTileSize);
 }
 
 void TdlgKestrin::FormActivate() {
@@ -163,51 +162,35 @@ void TdlgKestrin::btApplyClick() {
   if (Building) return;  // a build is under way; it must not be replaced now
   const app::PanelSettings settings = ReadPanelSettings();
   try {
+    FreeLandscape();
     try {
-      Landscape.reset();                                                    // 1
-      GLMaterialLibrary1.DeleteUnusedMaterials();                           // 2
-      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);         // 3
-      Landscape->SetTerrainRenderer(&TerrainRenderer1);                     // 4
-      Landscape->Name = "Landscape";                                        // 5
-      app::CopyParameters(settings, *Landscape, this);                      // 6
-      if (!Landscape->LandCover) {                                          // 7
-        Landscape->SetLandCoverCallback({});
-        AddDefaultMaterial();
-        Landscape->MaterialName = "Default";
-      }
+      // A build that cannot fit is refused before its landscape exists, so the
+      // view stays empty and nothing of it holds memory.
+      app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true);
+      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
+      app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
+                            [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
     } catch (...) {
-      // The new landscape stays, neither built nor attached to the view.
-      TerrainRenderer1.SetHeightDataSource(nullptr);
+      DiscardFailedLandscape();
       throw;
     }
-    RebuildLandscape();                                                     // 8
+    RebuildLandscape();
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(
         QString::asprintf("Not enough memory for a landscape of depth %d", settings.Depth).toStdString());
   }
 }
 
-void TdlgKestrin::AddDefaultMaterial() {
-  const QString fileName = edDefaultTexture->text();
-  platform::TBitmap24 image = app::LoadPictureBitmap(fileName);
-  platform::TGLMaterialLibrary* library = Landscape->TerrainRenderer()->MaterialLibrary;
-  if (!library) throw std::runtime_error("No material library");
-  platform::TGLLibMaterial& material = library->AddTextureMaterial("Default", std::move(image));
-  material.Material.Texture.MinFilter = platform::TGLMinFilter::miLinearMipmapLinear;
-  material.Material.Texture.MagFilter = platform::TGLMagFilter::maLinear;
-  material.Material.Texture.TextureMode = platform::TGLTextureMode::tmModulate;
-  material.Material.Texture.Disabled = false;
-}
-
 void TdlgKestrin::RebuildLandscape() {
-  if (Building) return;
+  if (Building || !Landscape) return;
   Building = true;
-  const bool applyWasEnabled = btApply->isEnabled();
-  changedDuringBuild_ = false;
   btApply->setEnabled(false);  // refused for the duration of the build
   bool cursorSet = false;
+  // "Cancel" in the progress dialog makes the engine's next yield throw.
+  const app::CancellableSpan cancellable;
+  // Runs whether or not the build succeeded: the window is usable again and
+  // shows whatever landscape there is.
   auto cleanUp = [&] {
-    app::ReleaseTextureImages();
     if (dlgProgress) dlgProgress->close();
     if (cursorSet) QApplication::restoreOverrideCursor();
     SetViewActive(true);
@@ -218,34 +201,54 @@ void TdlgKestrin::RebuildLandscape() {
     }
   };
   try {
-    SetViewActive(false);                                                   // 1
-    if (dlgProgress) {                                                      // 2
+    // Nothing may draw or fly over the landscape while its maps change.
+    SetViewActive(false);
+    if (dlgProgress) {
       dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+      dlgProgress->OnCancel = [] { app::RequestCancel(); };
       dlgProgress->ShowProgress();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);                       // 3
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet = true;
-    app::LoadTextureImages("");                                             // 4
-    Landscape->GenerateLandscape();                                         // 5
-    CameraAltitude = static_cast<float>(10.0L * Landscape->RendererScale().y);  // 6
-    PlaceCamera();                                                          // 7
+    // The images are loaded for every scheme: a missing image fails every build.
+    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
+    CameraAltitude = camera.Altitude;
+    SceneViewer1->Camera.Position = camera.Position;
+  } catch (const app::OperationCancelled&) {
+    // The user stopped the build: not a failure, nothing to report.
+    DiscardFailedLandscape();
+    cleanUp();
+    return;
   } catch (...) {
-    cleanUp();                                                              // 9
-    btApply->setEnabled(applyWasEnabled || changedDuringBuild_);
+    DiscardFailedLandscape();
+    cleanUp();
     throw;
   }
-  cleanUp();                                                                // 9
-  btApply->setEnabled(false);                                               // 8
+  cleanUp();
+  btApply->setEnabled(false);  // no parameter change is pending
+  // Depth of view, fog and detail follow the new map's size at once, as they
+  // do after the first build.
+  OnCameraChanged();
 }
 
-void TdlgKestrin::PlaceCamera() {
-  const platform::TGLCoordinates& s = Landscape->RendererScale();
-  const long double n = Landscape->MapSize;
-  platform::TVector3f& p = SceneViewer1->Camera.Position;
-  p.x = static_cast<float>(-(s.x * n) / 2.0L);
-  p.y = CameraAltitude;
-  p.z = static_cast<float>((s.z * n) / 2.0L);
+void TdlgKestrin::FreeLandscape() {
+  // Freeing the landscape detaches it from the renderer, which releases its
+  // tiles; their texture materials and any earlier "Default" material then
+  // have no users left and go.
+  Landscape.reset();
+  GLMaterialLibrary1.DeleteUnusedMaterials();
+}
+
+void TdlgKestrin::DiscardFailedLandscape() {
+  FreeLandscape();
   RedrawView();
+  btApply->setEnabled(true);
+}
+
+QString TdlgKestrin::DefaultTexturePath() const {
+  const QString text = edDefaultTexture->text();
+  if (text.contains('/')) return text;
+  return QString::fromStdString(app::LocateFile(ImageFolders, text.toStdString()));
 }
 
 void TdlgKestrin::SetViewActive(bool active) {
@@ -286,7 +289,7 @@ void TdlgKestrin::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (outerSizeFixed_) return;
   outerSizeFixed_ = true;
-  // Make the outer size, frame included, the designed one.
+  // Make the outer size, frame included, the window's intended one.
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
   move(kOuterLeft, kOuterTop);

@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <cstdlib>
 
+#include "app/core/landscape_build.h"
+#include "app/core/view_settings.h"
 #include "app/dlgKestrinU.h"
 #include "app/error_report.h"
 #include "app/key_state.h"
@@ -33,13 +35,13 @@ void TdlgKestrin::SetUpScene() {
   SceneViewer1->Fog.Color = {0.694f, 0.878f, 0.988f, 1.0f};
   SceneViewer1->Fog.Start = 400;
   SceneViewer1->Fog.End = 1200;
-  // As designed, the cube's scale matches the scale trackbars, so the first
-  // activation's depth of view already counts it.
+  // The cube starts at the scale trackbars' positions, so the first
+  // activation's depth of view already counts them.
   SceneViewer1->DummyCubeScale = {static_cast<float>(tbScaleX->value()), static_cast<float>(tbScaleY->value()),
                                   static_cast<float>(tbScaleZ->value())};
   SceneViewer1->Camera.DepthOfView = 1200;
   SceneViewer1->Camera.FocalLength = 50;
-  TerrainRenderer1.SetTileSize(32);
+  TerrainRenderer1.SetTileSize(app::kRendererTileSize);
   TerrainRenderer1.TilesPerTexture = 1;
   TerrainRenderer1.QualityDistance = 100;
   TerrainRenderer1.CLODPrecision = 20;
@@ -49,15 +51,15 @@ void TdlgKestrin::SetUpScene() {
 
 void TdlgKestrin::OnCameraChanged() {
   DummyTrackbar->setFocus();
-  platform::TGLCamera& camera = SceneViewer1->Camera;
-  const long double n = Landscape ? Landscape->MapSize : 0;
-  camera.DepthOfView =
-      static_cast<float>(n * 1.4142L * tbDepthOfView->value() / 10.0L * SceneViewer1->DummyCubeScale.x);
-  camera.FocalLength = static_cast<float>(tbFocalLength->value());
-  SceneViewer1->Fog.Enabled = ckFog->isChecked();
-  SceneViewer1->Fog.Start = static_cast<float>(tbFogStart->value() * static_cast<long double>(camera.DepthOfView) / 10.0L);
-  SceneViewer1->Fog.End = static_cast<float>(1.2L * camera.DepthOfView);
-  TerrainRenderer1.QualityDistance = static_cast<float>(camera.DepthOfView / 2.0L);
+  app::ViewControls controls;
+  controls.FocalLength = tbFocalLength->value();
+  controls.DepthOfView = tbDepthOfView->value();
+  controls.Fog = ckFog->isChecked();
+  controls.FogStart = tbFogStart->value();
+  // The cube's scale as it stands: a scale change alone does not refit the view.
+  app::ApplyViewSettings(
+      app::ViewSettingsFor(controls, Landscape ? Landscape->MapSize : 0, SceneViewer1->DummyCubeScale.x),
+      *SceneViewer1);
   RedrawView();
 }
 
@@ -108,17 +110,23 @@ void TdlgKestrin::AsyncTimer1Timer() {
 
 void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   platform::TGLCamera& camera = SceneViewer1->Camera;
-  const float s = KeyDown(app::VK_SHIFT) ? static_cast<float>(5.0 * elapsedSeconds)       // 1
+  // Speeds per second: 10 degrees of turn, 10 scene units of travel, 10 height
+  // units of climb; Shift makes each five times faster.
+  const float s = KeyDown(app::VK_SHIFT) ? static_cast<float>(5.0 * elapsedSeconds)
                                          : static_cast<float>(elapsedSeconds);
-  if (KeyDown(app::VK_RIGHT)) camera.Turn(10 * s);                                       // 2
-  if (KeyDown(app::VK_LEFT)) camera.Turn(-10 * s);                                       // 3
-  if (KeyDown(app::VK_UP)) camera.Move(10 * s);                                          // 4
-  if (KeyDown(app::VK_DOWN)) camera.Move(-10 * s);                                       // 5
-  if (KeyDown(app::VK_PRIOR)) CameraAltitude = CameraAltitude + 10 * s;                  // 6
-  if (KeyDown(app::VK_NEXT)) CameraAltitude = CameraAltitude - 10 * s;                   // 7
-  if (KeyDown(app::VK_ESCAPE)) close();                                                  // 8
+  // Opposite keys held together cancel: both run.
+  if (KeyDown(app::VK_RIGHT)) camera.Turn(10 * s);
+  if (KeyDown(app::VK_LEFT)) camera.Turn(-10 * s);
+  if (KeyDown(app::VK_UP)) camera.Move(10 * s);
+  if (KeyDown(app::VK_DOWN)) camera.Move(-10 * s);
+  if (KeyDown(app::VK_PRIOR)) CameraAltitude = CameraAltitude + 10 * s;
+  if (KeyDown(app::VK_NEXT)) CameraAltitude = CameraAltitude - 10 * s;
+  // Closing ends the program; this step still finishes.
+  if (KeyDown(app::VK_ESCAPE)) close();
   const platform::TGLCoordinates& c = SceneViewer1->DummyCubeScale;
-  if (Landscape && !Landscape->Cyclic()) {                                               // 9
+  if (Landscape && !Landscape->Cyclic()) {
+    // A bounded landscape lies in x <= 0, z >= 0 of the cube: keep the camera
+    // over its inner part. A cyclic one repeats without end.
     const long double lx = static_cast<long double>(Landscape->InnerExtentX()) * c.x;
     const long double lz = static_cast<long double>(Landscape->InnerExtentY()) * c.z;
     platform::TVector3f& p = camera.Position;
@@ -127,10 +135,15 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
     if (p.x > 0) p.x = 0;
     if (p.z < 0) p.z = 0;
   }
-  if (CameraAltitude < 0) CameraAltitude = 1;                                            // 10
-  const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);          // 11
-  camera.Position.y = static_cast<float>((static_cast<long double>(ground) + CameraAltitude) * c.y);  // 12
-  RedrawView();
+  // Sinking below the ground bounces back to just above it.
+  if (CameraAltitude < 0) CameraAltitude = 1;
+  // Every step, even without a key held, follows the ground under the camera;
+  // moving along a tilted view changes only x and z in the end.
+  const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);
+  camera.Position.y = app::CameraHeightOverGround(ground, CameraAltitude, c.y);
+  // Without a landscape (after a failed or cancelled build) the view is sky
+  // from every camera position: no need to redraw it a thousand times a second.
+  if (TerrainRenderer1.HeightDataSource()) RedrawView();
 }
 
 void TdlgKestrin::Timer1Timer() {

@@ -1,5 +1,5 @@
 // Frames per second of the terrain renderer on the default landscape, drawn
-// offscreen into a 659 x 368 view (the window's designed view) from the camera
+// offscreen into a 659 x 368 view (the window's view at its first size) from the camera
 // as placed after a build, looking level across the landscape; with and without
 // level of detail, at every depth from the default 7 to 12 (each built once per
 // process; depth 12 takes about half a minute and 2.2 GB). Each iteration is one
@@ -13,20 +13,23 @@
 #include <map>
 #include <memory>
 
+#include "app/core/landscape_build.h"
+#include "platform/gl/ground_height.h"
 #include "platform/gl/offscreen_scene.h"
-#include "tests/render_scene_setup.h"
 
 namespace {
 
 constexpr int kWidth = 659, kHeight = 368;
 
-render_test::BuiltLandscape& Landscape(int depth) {
-  static std::map<int, std::unique_ptr<render_test::BuiltLandscape>> built;
+// The panel's defaults at depth, built once.
+app::StandaloneLandscape& Landscape(int depth) {
+  static std::map<int, std::unique_ptr<app::StandaloneLandscape>> built;
   auto& slot = built[depth];
   if (!slot) {
     app::PanelSettings settings;
     settings.Depth = depth;
-    slot = render_test::BuildLandscape(settings, ORVANTA_ASSETS_DIR);
+    slot = std::make_unique<app::StandaloneLandscape>();
+    slot->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR});
   }
   return *slot;
 }
@@ -34,9 +37,11 @@ render_test::BuiltLandscape& Landscape(int depth) {
 void BM_RenderLandscape(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
   const bool lod = state.range(1) != 0;
-  render_test::BuiltLandscape& built = Landscape(depth);
+  app::StandaloneLandscape& built = Landscape(depth);
   platform::gl::OffscreenScene scene(kWidth, kHeight);
-  render_test::SetUpView(built, scene);
+  built.ShowIn(scene, {}, app::kDefaultSceneScale, [&](const platform::TVector3f& position) {
+    return platform::gl::InterpolatedGroundHeight(scene.Field(), &built.Renderer, scene.DummyCubeScale, position);
+  });
   scene.Lod = lod;
   scene.RenderFrame();  // uploads the heights and textures
   long long triangles = 0, draws = 0, binds = 0;

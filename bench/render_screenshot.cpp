@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "app/core/landscape_build.h"
+#include "app/core/texture_file_names.h"
+#include "landscape/jpeg_loader.h"
+#include "platform/gl/ground_height.h"
 #include "platform/gl/offscreen_scene.h"
-#include "tests/render_scene_setup.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -21,7 +25,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::PanelSettings settings;
-  render_test::ViewControls controls;
+  app::ViewControls controls;
   double turn = 0, pitch = 0, move = 0, lift = 0;
   bool lod = true;
   int frames = 1;
@@ -41,18 +45,26 @@ int main(int argc, char** argv) {
     else if (key == "move") move = value;
     else if (key == "lift") lift = value;
     else if (key == "lod") lod = value != 0;
-    else if (key == "fog") controls.fog = value != 0;
-    else if (key == "dov") controls.depthOfView = static_cast<int>(value);
-    else if (key == "focal") controls.focalLength = static_cast<int>(value);
+    else if (key == "fog") controls.Fog = value != 0;
+    else if (key == "dov") controls.DepthOfView = static_cast<int>(value);
+    else if (key == "focal") controls.FocalLength = static_cast<int>(value);
     else if (key == "width") width = static_cast<int>(value);
     else if (key == "frames") frames = static_cast<int>(value);
     else if (key == "red") red = value != 0;
     else if (key == "height") height = static_cast<int>(value);
   }
   try {
-    auto built = render_test::BuildLandscape(settings, ORVANTA_ASSETS_DIR);
+    app::StandaloneLandscape built;
+    built.Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR,
+                           .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                           .DefaultTexture = [] {
+                             return std::move(*landscape::LoadJpegBitmap(std::string(ORVANTA_ASSETS_DIR "/") +
+                                                                         app::kDefaultTextureFile));
+                           }});
     platform::gl::OffscreenScene scene(width, height);
-    render_test::SetUpView(*built, scene, controls);
+    built.ShowIn(scene, controls, app::kDefaultSceneScale, [&](const platform::TVector3f& position) {
+      return platform::gl::InterpolatedGroundHeight(scene.Field(), &built.Renderer, scene.DummyCubeScale, position);
+    });
     scene.Lod = lod;
     if (red) scene.BackgroundColor = {1, 0, 0, 1};
     scene.Camera.Turn(static_cast<float>(turn));

@@ -1,19 +1,16 @@
-// The whole build with the panel's defaults (depth 7, texture scale 4, shadows,
-// "Realistic") at depth 7 and 10, the loading of the texture images, and each
-// shading step on its own. The texture
-// images come from assets/; where they cannot be loaded, generated stand-ins of
-// the same size take their place.
+// The whole build with the panel's defaults at depth 7 and 10, the loading of
+// the texture images, and each shading step on its own. The texture images
+// come from assets/; where they cannot be loaded, generated stand-ins of the
+// same size take their place.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/landscape_build.h"
 #include "landscape/rzGLRandomHDS.h"
-#include "platform/material_library.h"
-#include "platform/terrain_renderer.h"
 
 namespace {
 
@@ -29,7 +26,7 @@ std::unique_ptr<platform::TBitmap24> StandIn(std::uint32_t seed) {
 
 void LoadImages() {
   try {
-    app::LoadTextureImages(ORVANTA_ASSETS_DIR);
+    app::LoadTextureImages({ORVANTA_ASSETS_DIR});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "shading_bench: %s; using generated images\n", e.what());
     app::Images.Moss = StandIn(1);
@@ -42,22 +39,15 @@ void LoadImages() {
   }
 }
 
-struct Build {
-  platform::TGLMaterialLibrary library;
-  platform::TGLTerrainRenderer renderer;
-  std::unique_ptr<landscape::tGLFractalHDS> land;
-
-  explicit Build(int depth) {
-    renderer.MaterialLibrary = &library;
-    renderer.SetTileSize(32);
-    land = std::make_unique<landscape::tGLFractalHDS>();
-    land->SetTerrainRenderer(&renderer);
-    land->Name = "Landscape";
-    app::PanelSettings settings;
-    settings.Depth = depth;
-    app::CopyParameters(settings, *land, nullptr);
-  }
-};
+// A landscape readied for its build as "Apply" readies it, with the panel's
+// defaults at depth.
+std::unique_ptr<app::StandaloneLandscape> Prepared(int depth) {
+  auto build = std::make_unique<app::StandaloneLandscape>();
+  app::PanelSettings settings;
+  settings.Depth = depth;
+  app::PrepareLandscape(build->Landscape, build->Renderer, settings, nullptr, {});
+  return build;
+}
 
 // GenerateLandscape on a fresh landscape with the panel's defaults, the
 // texture images already loaded.
@@ -66,10 +56,10 @@ void WholeBuild(benchmark::State& state) {
   LoadImages();
   for (auto _ : state) {
     state.PauseTiming();
-    auto build = std::make_unique<Build>(depth);
+    auto build = Prepared(depth);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    build->land->GenerateLandscape();
+    build->Landscape.GenerateLandscape();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.PauseTiming();
     build.reset();
@@ -95,8 +85,8 @@ enum class Step { Normals, DirectLight, DirectLightAndShadows, LightMap, Texture
 
 void ShadingStep(benchmark::State& state, Step step) {
   const int depth = static_cast<int>(state.range(0));
-  Build build(depth);
-  landscape::tGLFractalHDS& l = *build.land;
+  const auto build = Prepared(depth);
+  landscape::tGLFractalHDS& l = build->Landscape;
   l.LandCover = false;  // the shaping steps only
   l.GenerateLandscape();
   l.LandCover = true;
@@ -104,7 +94,7 @@ void ShadingStep(benchmark::State& state, Step step) {
   LoadImages();
   for (auto _ : state) {
     state.PauseTiming();
-    build.library.DeleteUnusedMaterials();
+    build->Library.DeleteUnusedMaterials();
     if (step != Step::Normals) l.ComputeNormals();
     if (step == Step::Textures) l.ComputeLightMap();
     state.ResumeTiming();

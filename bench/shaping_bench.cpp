@@ -10,9 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/parameter_copy.h"
+#include "app/core/landscape_build.h"
 #include "landscape/rzGLRandomHDS.h"
-#include "platform/terrain_renderer.h"
 
 namespace {
 
@@ -25,15 +24,14 @@ constexpr Step kSteps[] = {&tGLCustomRandomHDS::ErodeByRain, &tGLCustomRandomHDS
 constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
 
 struct DefaultLandscape {
-  platform::TGLTerrainRenderer renderer;
-  landscape::tGLFractalHDS landscape;
+  app::StandaloneLandscape built;
+  landscape::tGLFractalHDS& landscape = built.Landscape;
   std::vector<float> inputs[kStepCount];  // the heights each step starts from
 
   DefaultLandscape() {
-    landscape.SetTerrainRenderer(&renderer);
     app::PanelSettings settings;
     settings.Depth = 10;
-    app::CopyParameters(settings, landscape, nullptr);
+    app::PrepareLandscape(landscape, built.Renderer, settings, nullptr, {});
     landscape.ResetHeights();
     landscape.ComputeHeights();
     const std::size_t cells = static_cast<std::size_t>(landscape.HeightMap.Side()) * landscape.HeightMap.Side();

@@ -12,9 +12,9 @@ namespace exporting {
 namespace {
 
 // The tile textures of the landscape, [i][j] at i * n + j. They are the last
-// n x n materials of the library, added row by row (j outer, i inner); names of
-// tiles may have been made unique with a number, so only their prefixes are
-// checked.
+// n x n materials of the library, added row by row (j outer, i inner); a name
+// already in the library may have been made unique with a number, so only the
+// start of each name is checked.
 std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCustomRandomHDS& l,
                                                          platform::TGLMaterialLibrary& library, int n, int side) {
   const int count = n * n;
@@ -25,7 +25,7 @@ std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCus
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       platform::TGLLibMaterial& m = library.Material(first + j * n + i);
-      const std::string prefix = landscape::TileMaterialName(l.Name, i, j);
+      const std::string prefix = landscape::TileMaterialName(l.Name, i, j, n);
       const platform::TBitmap24& image = m.Material.Texture.Image;
       if (m.Name.compare(0, prefix.size(), prefix) != 0 || image.Width() != side || image.Height() != side)
         throw std::runtime_error("the material library does not end with the landscape's tile textures");
@@ -39,11 +39,8 @@ std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCus
 
 void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& l,
                      platform::TGLMaterialLibrary& library) {
-  const platform::TGLTerrainRenderer* renderer = l.TerrainRenderer();
-  if (!renderer) throw std::runtime_error("No TerrainRenderer defined");
-  const int tileSize = renderer->TileSize();
-  const int n = l.MapSize / tileSize;
-  const int side = tileSize * l.TextureScale;
+  const int n = l.TilesPerSide();
+  const int side = l.TerrainRenderer()->TileSize() * l.TextureScale;
   if (n < 1 || side < 1) throw std::runtime_error("the landscape has no tile textures to write to " + path);
   const std::vector<const platform::TBitmap24*> tiles = FindTileTextures(l, library, n, side);
   const int width = n * side;

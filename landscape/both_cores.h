@@ -1,41 +1,69 @@
 #pragma once
-// Splits independent work over a range between the calling thread and one
-// helper thread. Only for work whose parts touch disjoint data and never call
-// back into the user interface.
+// Work shared between the calling thread and one helper thread: the only way
+// the engine uses a second core.
+//
+// The helper is joined on every way out. When either side's part fails (the
+// calling side's yield hook may throw to cancel a build while the helper
+// runs), a stop is requested first, so that a part waiting for the other
+// side's progress gives up instead of waiting for ever, and the failure is
+// passed on once both parts have ended.
 #include <exception>
+#include <stop_token>
 #include <thread>
 
 namespace landscape {
 
+// Rows (of map points) per core below which a step stays on one core: sharing
+// fewer costs more than it saves.
+inline constexpr int kMinimumRowsPerCore = 64;
+
+// True when the machine has a second core to share work with.
+inline bool SecondCoreAvailable() {
+  static const bool available = std::thread::hardware_concurrency() >= 2;
+  return available;
+}
+
+// Runs helperPart(stop) on a helper thread while callerPart(stop) runs on the
+// calling thread, and returns once both have ended. A failure of either part
+// requests stop; the caller's failure is passed on before the helper's. Each
+// part must return soon after stop is requested wherever it waits for the
+// other.
+template <typename HelperPart, typename CallerPart>
+void ShareWithHelperThread(HelperPart&& helperPart, CallerPart&& callerPart) {
+  std::stop_source stop;
+  std::exception_ptr helperFailure;
+  std::thread helper([&] {
+    try {
+      helperPart(stop.get_token());
+    } catch (...) {
+      helperFailure = std::current_exception();
+      stop.request_stop();
+    }
+  });
+  std::exception_ptr callerFailure;
+  try {
+    callerPart(stop.get_token());
+  } catch (...) {
+    callerFailure = std::current_exception();
+    stop.request_stop();
+  }
+  helper.join();
+  if (callerFailure) std::rethrow_exception(callerFailure);
+  if (helperFailure) std::rethrow_exception(helperFailure);
+}
+
 // Runs work(from, to) over begin .. end - 1: the upper half on a helper thread
 // and the lower half on the caller, or all of it on the caller when the range is
-// shorter than 2 x minimumPart or the machine has one core. Returns when both
-// halves are done; a failure in either is passed on after both have ended.
+// shorter than 2 x minimumPart or there is no second core. Only for work whose
+// parts touch disjoint data and never wait for each other.
 template <typename Work>
 void OnBothCores(int begin, int end, int minimumPart, Work&& work) {
-  static const bool twoCores = std::thread::hardware_concurrency() >= 2;
-  if (!twoCores || end - begin < 2 * minimumPart) {
+  if (!SecondCoreAvailable() || end - begin < 2 * minimumPart) {
     if (begin < end) work(begin, end);
     return;
   }
   const int middle = begin + (end - begin) / 2;
-  std::exception_ptr helperFailure;
-  std::thread helper([&] {
-    try {
-      work(middle, end);
-    } catch (...) {
-      helperFailure = std::current_exception();
-    }
-  });
-  std::exception_ptr ownFailure;
-  try {
-    work(begin, middle);
-  } catch (...) {
-    ownFailure = std::current_exception();
-  }
-  helper.join();
-  if (ownFailure) std::rethrow_exception(ownFailure);
-  if (helperFailure) std::rethrow_exception(helperFailure);
+  ShareWithHelperThread([&](std::stop_token) { work(middle, end); }, [&](std::stop_token) { work(begin, middle); });
 }
 
 }  // namespace landscape

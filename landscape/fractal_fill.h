@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the two ways of filling a fractal map: point by point in
-// draw order (fractal_heights.cpp) and column by column for a map in which
+// draw order (fractal_fill.cpp) and column by column for a map in which
 // every point is still undefined (fractal_fill_columns.cpp). Both must give the
 // same bytes; only the engine's fractal code includes this.
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Smoothing of the light map, column after column, in place.
 //
-// Each texel's sum is defined at extended precision and rounded to a single
+// Each texel's sum is formed at extended precision and rounded to a single
 // after every term. Terms of weight 1 and 2 add two singles, which single
 // arithmetic rounds exactly the same way. A diagonal term adds a product of
 // two singles; its exact sum rounded to a double differs from the extended
@@ -19,9 +19,11 @@
 #include <atomic>
 #include <bit>
 #include <cstddef>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "landscape/both_cores.h"
 #include "landscape/neighbour_table.h"
 
 namespace landscape {
@@ -111,15 +113,18 @@ void LiteralRows(const float* left, float* here, const float* right, int first, 
   for (int r = first; r < last; ++r) here[r] = LiteralTexel(left, here, right, r);
 }
 
-// Waits until the pass before has finished column `column`.
-void WaitForColumn(const std::atomic<int>& finished, int column) {
+// Waits until the pass before has finished column `column`; false when the
+// smoothing is stopped instead.
+bool WaitForColumn(const std::atomic<int>& finished, int column, const std::stop_token& stop) {
   for (int spins = 0; finished.load(std::memory_order_acquire) < column; ++spins) {
+    if (stop.stop_requested()) return false;
     if (spins < 1024) {
       _mm_pause();
     } else {
       std::this_thread::yield();
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -141,9 +146,8 @@ void TransposeSquare(float* cells, int n) {
     rows(0, n);
     return;
   }
-  std::thread helper([&] { rows(std::min(split, n), n); });
-  rows(0, std::min(split, n));
-  helper.join();
+  ShareWithHelperThread([&](std::stop_token) { rows(std::min(split, n), n); },
+                        [&](std::stop_token) { rows(0, std::min(split, n)); });
 }
 
 void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::function<void(int)>& beginPass,
@@ -162,8 +166,7 @@ void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::f
     }
     return pair ? c + 1 : c;
   };
-  static const bool twoCores = std::thread::hardware_concurrency() >= 2;
-  if (!twoCores || passes < 2 || last < 64) {
+  if (!SecondCoreAvailable() || passes < 2 || last < 64) {
     for (int pass = 1; pass <= passes; ++pass) {
       beginPass(pass);
       for (int c = 1; c <= last; c += 2) {
@@ -180,26 +183,32 @@ void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::f
   // (the columns c and c + 1 of a pair once it has finished c + 2).
   std::vector<std::atomic<int>> finished(static_cast<std::size_t>(passes) + 1);
   finished[0].store(last);
-  auto run = [&](int pass, bool caller) {
+  // The odd passes run on the calling thread, which also makes every yield;
+  // the even ones on the helper. Returns false when stopped.
+  auto run = [&](int pass, bool caller, const std::stop_token& stop) {
     for (int c = 1; c <= last; c += 2) {
       const bool pair = c < last;
       if (caller) yieldFor(pair ? 2 * static_cast<std::int64_t>(last) : last);
-      WaitForColumn(finished[pass - 1], std::min(pair ? c + 2 : c + 1, last));
+      if (!WaitForColumn(finished[pass - 1], std::min(pair ? c + 2 : c + 1, last), stop)) return false;
       finished[pass].store(smooth(c, pair), std::memory_order_release);
     }
+    return true;
   };
-  std::thread helper([&] {
-    for (int pass = 2; pass <= passes; pass += 2) run(pass, false);
-  });
-  for (int pass = 1; pass <= passes; ++pass) {
-    beginPass(pass);
-    if (pass % 2 == 1) {
-      run(pass, true);
-    } else {
-      yieldFor(static_cast<std::int64_t>(last) * last);
-    }
-  }
-  helper.join();
+  ShareWithHelperThread(
+      [&](const std::stop_token& stop) {
+        for (int pass = 2; pass <= passes; pass += 2)
+          if (!run(pass, false, stop)) return;
+      },
+      [&](const std::stop_token& stop) {
+        for (int pass = 1; pass <= passes; ++pass) {
+          beginPass(pass);
+          if (pass % 2 == 1) {
+            if (!run(pass, true, stop)) return;
+          } else {
+            yieldFor(static_cast<std::int64_t>(last) * last);
+          }
+        }
+      });
 }
 
 }  // namespace landscape

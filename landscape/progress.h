@@ -2,6 +2,7 @@
 // Progress percentages and the yield hook through which the engine lets the user
 // interface process pending messages.
 #include <cmath>
+#include <cstdint>
 
 namespace landscape {
 
@@ -19,6 +20,12 @@ extern YieldHook CurrentYieldHook;
 inline void SetYieldHook(YieldHook hook) { CurrentYieldHook = hook; }
 inline void YieldToUserInterface() {
   if (CurrentYieldHook) CurrentYieldHook();
+}
+// YieldToUserInterface count times: the yields of count points that were
+// computed together.
+inline void YieldToUserInterfaceTimes(std::int64_t count) {
+  if (!CurrentYieldHook) return;
+  for (std::int64_t k = 0; k < count; ++k) YieldToUserInterface();
 }
 
 }  // namespace landscape

@@ -49,25 +49,12 @@ void tGLBaseRandomHDS::SetLightDirection(TVector4f direction) {
 // tGLCustomRandomHDS
 
 tGLCustomRandomHDS::tGLCustomRandomHDS(void* owner) : tGLBaseRandomHDS(owner) {
-  LightColor = {1, 1, 1, 0};
-  LightDirection = {-1, 0, -1, 0};
-  AmbientLight = 0.5f;
-  TextureScale = 1;
-  MaterialName.clear();
-  Lighting = true;
-  LightSmoothing = true;
-  SetCyclic(true);
+  // The plain defaults stand at the declarations; what is set here goes
+  // through a writer with an effect, or depends on when the landscape is made.
+  SetCyclic(true);  // and with it WrapPoint as the point constrainer
+  // The generator's state at this moment; nothing is drawn.
   Seed = static_cast<std::int32_t>(RandSeed);
-  SeaElevation = 0;
-  BeachHeight = 0.01f;
-  SeaErosion = false;
-  RainErosion = true;
-  ErosionRate = 0.5f;
-  DepositionRate = 0.5f;
-  LifeErosion = true;
-  Robustness = 1.0f;
-  LandCover = true;
-  SetLandCoverCallback({});
+  SetLandCoverCallback({});  // DefaultLandCover bound to this landscape
 }
 
 tGLCustomRandomHDS::~tGLCustomRandomHDS() {

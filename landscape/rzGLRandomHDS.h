@@ -7,8 +7,10 @@
 //   tGLCustomRandomHDS  maps, pipeline, height queries, map sizing, tile serving
 //   tGLFractalHDS       diamond-square heights from Depth, Amplitude, Roughness
 //
-// The pipeline steps live in one file each (fractal_heights, rain_erosion,
-// shaping, normals_lightmap, texture_creation, tile_serving).
+// The pipeline steps live in files of their own: fractal_fill (the heights),
+// rain_erosion, shaping (the other shaping steps), normals, light_map (with
+// light_map_smoothing), texture_creation (with texture_painting); tile_serving
+// hands the finished heights to the renderer.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,12 +64,12 @@ class tGLBaseRandomHDS : public platform::THeightDataSource {
   std::string Name;
 
   // --- Published properties (writers only store, except where noted) ---
-  float AmbientLight = 0;
+  float AmbientLight = 0.5f;
   bool Cyclic() const { return cyclic_; }
   virtual void SetCyclic(bool value) = 0;
-  bool LandCover = false;
-  bool Lighting = false;
-  bool LightSmoothing = false;
+  bool LandCover = true;
+  bool Lighting = true;
+  bool LightSmoothing = true;
   std::string MaterialName;
   bool PrimerLandscape = false;
   bool Sea = false;
@@ -85,23 +87,23 @@ class tGLBaseRandomHDS : public platform::THeightDataSource {
   bool Shadows = false;
   TGLTerrainRenderer* TerrainRenderer() const { return terrainRenderer_; }
   virtual void SetTerrainRenderer(TGLTerrainRenderer* renderer) = 0;
-  std::int32_t TextureScale = 0;
+  std::int32_t TextureScale = 1;
 
   // --- Public fields ---
   bool Stepped = false;
   std::int32_t StepCount = 0;
   std::int32_t MapSize = 0;  // grid cells per side; set only by SetMapSize
-  TVector4f LightDirection{};
-  TVector4f LightColor{};
+  TVector4f LightDirection{-1, 0, -1, 0};  // not of unit length; ComputeLightMap normalises it
+  TVector4f LightColor{1, 1, 1, 0};
   float SeaElevation = 0;
-  bool RainErosion = false;
-  float ErosionRate = 0;
-  float DepositionRate = 0;
+  bool RainErosion = true;
+  float ErosionRate = 0.5f;
+  float DepositionRate = 0.5f;
   bool SeaErosion = false;
-  float BeachHeight = 0;
+  float BeachHeight = 0.01f;
   std::int32_t TaskProgress = 0;
-  bool LifeErosion = false;
-  float Robustness = 0;
+  bool LifeErosion = true;
+  float Robustness = 1.0f;
   float TransparencyDepth = 0;
   tLandCoverEvent LandCoverCallback;
 
@@ -141,9 +143,20 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   void SetTerrainRenderer(TGLTerrainRenderer* renderer) override;
   void SetCyclic(bool value) override;
 
-  // Runs the whole build pipeline once.
+  // Runs the build pipeline once: ResetHeights (unless PrimerLandscape),
+  // ComputeHeights, the shaping steps below whose switches are set, then
+  // ComputeNormals (with LandCover), ComputeLightMap (with Lighting and
+  // LandCover; ResetLightMap otherwise) and CreateTextures (with LandCover).
+  // Afterwards HeightMap and its bounds are final, NormalMap and LightMap are
+  // released, the tile textures are in the renderer's material library and
+  // every cached tile is marked dirty. A failing step ends the build and its
+  // failure is passed on; nothing is rolled back.
   void GenerateLandscape();
+  // Every point of HeightMap := UndefinedHeight.
   void ResetHeights();
+  // Fills the points of HeightMap that hold UndefinedHeight and sets MinHeight,
+  // MaxHeight and HeightRange; may set the renderer's Scale. Defined points
+  // are kept.
   virtual void ComputeHeights() = 0;
   // Sizes the maps to size + 1 points per side and the renderer's tiling.
   void SetMapSize(int size);
@@ -161,19 +174,75 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   float InnerExtentX() const;
   float InnerExtentY() const;
 
+  // Texture tiles along each side: MapSize div the linked renderer's TileSize.
+  // Fails with "No TerrainRenderer defined".
+  int TilesPerSide() const;
+
   // Handler installed as the renderer's OnGetTerrainBounds for a bounded ground.
   void GetTerrainBounds(float& l, float& t, float& r, float& b) const;
 
-  // Pipeline steps.
+  // --- Pipeline steps, in the order GenerateLandscape runs them ---
+  // Heights are singles throughout; "extended" means that the products and
+  // sums between two stored values are formed at extended precision and
+  // rounded to a single once, when stored. Steps that change HeightMap do so in
+  // place, in the loop order their files give, so later points see the new
+  // values of earlier ones.
+
+  // Rain erosion: one drop from every point (rows j, then columns i), each
+  // running down the steepest of the eight neighbours (wrapping modulo MapSize
+  // on every map), lowering each point it leaves by 0.001 x ErosionRate x
+  // HeightRange and, in a hollow, depositing up to 0.001 x DepositionRate x
+  // HeightRange per step run; a drop ends at the sea (SeaElevation, SeaLevel).
+  // Reads MinHeight and HeightRange for relative altitudes (singles), forms
+  // the new heights extended. Task "Rain erosion simulation"; one yield per drop.
   void ErodeByRain();
+  // Life erosion: every height := (height x Robustness + the weighted sum of
+  // its eight neighbours) / (Robustness + the weights), neighbours read through
+  // the edge rule, rows j then columns i. The sum stays a single, each term
+  // added extended. Task "Erosion by life"; one yield per point.
   void ErodeByLife();
+  // Sea erosion: a height less than BeachHeight x 128 away from SeaElevation
+  // moves to (height - SeaElevation) x 0.3 + SeaElevation, extended. One yield
+  // per point.
   void ErodeBySea();
+  // Terraces: step := (MaxHeight - SeaElevation) / StepCount (a single); each
+  // height := n x step, n the whole number nearest height / step (a single,
+  // ties to even; a zero n has no sign). A zero or non-finite step leaves the
+  // heights as they are.
   void MakeSteps();
+  // Sea level: a height deeper than TransparencyDepth under SeaElevation
+  // becomes SeaElevation - 1, one less deep becomes SeaElevation - depth /
+  // TransparencyDepth (extended); heights at or above the sea are kept.
   void LevelSea();
+  // Cyclic edges: the last column and row of HeightMap := the first ones.
   void MatchCyclicEdges();
+  // Normals: NormalMap[i][j] := the mean of the unit normals of the four
+  // triangles around point (i, j), from HeightMap through the edge rule and
+  // the renderer's Scale; w = 0. Singles, each edge's rise and each length
+  // extended. NormalMap must have its size. Task "Normal computation"; one
+  // yield per point.
   void ComputeNormals();
+  // Light map: sizes LightMap to ((MapSize + 1) x TextureScale)^2 texels and
+  // sets each point's block to |normal . L| (L towards the light from
+  // LightDirection; the dot product extended), a single. With Shadows, the
+  // blocks of lit points whose ray towards the light (samples 2 .. 1.4 x
+  // MapSize, through the edge rule) meets higher terrain become 0. With
+  // LightSmoothing, TextureScale - 1 passes of the NeighbourTable kernel,
+  // each texel's sum a single, divided by 8.82845424975251; the outer ring is
+  // kept. Needs ComputeNormals; fails on a TextureScale below 1. Tasks
+  // "Light-map computation", "Shadow casting", "Light-map smoothing".
   void ComputeLightMap();
+  // Sizes LightMap as ComputeLightMap does and sets every texel to 1.
   void ResetLightMap();
+  // Textures: TilesPerSide() x TilesPerSide() bitmaps of TileSize x
+  // TextureScale texels; each texel the land-cover colour (LandCoverCallback,
+  // called in tile rows, tile columns, pixel rows, pixel columns order) times
+  // LightColor x its light plus AmbientLight, in singles, capped at 1 and
+  // packed to bytes; the edges between tiles averaged (but for those along the
+  // last tile row and column); one texture material per
+  // tile, named by TileMaterialName, added to the renderer's material library.
+  // Needs LightMap and NormalMap; fails without a material library. Task
+  // "Texture creation"; yields around every callback.
   void CreateTextures();
 
  protected:
@@ -199,12 +268,17 @@ class tGLFractalHDS : public tGLCustomRandomHDS {
   float Roughness() const { return roughness_; }
   void SetRoughness(float value) { roughness_ = value; }
 
+  // Diamond-square fill of the undefined points from Seed (the shared
+  // generator is reseeded), Depth, Amplitude, Roughness and Cyclic; MinHeight
+  // and MaxHeight are the extremes of the means. Singles, each displacement
+  // extended. Then sets the renderer's Scale to (1, 1, MapSize / 128), failing
+  // with "No TerrainRenderer defined" without one.
   void ComputeHeights() override;
 
  private:
   std::int32_t amplitude_ = 0;
   std::int32_t depth_ = 0;
-  float roughness_ = 0;
+  float roughness_ = 0.4f;
 };
 
 // If height holds exactly UndefinedHeight, it becomes value.

@@ -63,8 +63,13 @@ void tGLCustomRandomHDS::MakeSteps() {
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; j <= n; ++j) {
       const float q = HeightMap[i][j] / step;
-      // Levels are the whole multiples of step from height 0; ties go to the even multiple.
-      HeightMap[i][j] = std::nearbyint(q) * step;
+      // Levels are the whole multiples of step from height 0; ties go to the
+      // even multiple. The multiple is a whole number, and a whole zero has no
+      // sign: a height just below 0 lands on +0 x step like one just above it,
+      // not on -0.
+      float level = std::nearbyint(q);
+      if (level == 0) level = 0;
+      HeightMap[i][j] = level * step;
     }
   }
 }

@@ -35,9 +35,8 @@ void tGLCustomRandomHDS::CreateTextures() {
   platform::TGLMaterialLibrary* library = renderer.MaterialLibrary;
   if (!library) throw std::runtime_error("The terrain renderer has no material library");
   if (TextureScale < 1) throw std::invalid_argument("TextureScale must be at least 1");
-  const int tileSize = renderer.TileSize();
-  const int n = MapSize / tileSize;
-  const int side = tileSize * TextureScale;
+  const int n = TilesPerSide();
+  const int side = renderer.TileSize() * TextureScale;
   // Owned here and released on every path, also when a step below fails.
   std::vector<std::unique_ptr<TBitmap24>> tiles(static_cast<std::size_t>(n) * n);
   auto tile = [&](int i, int j) -> TBitmap24& { return *tiles[static_cast<std::size_t>(i) * n + j]; };
@@ -71,7 +70,7 @@ void tGLCustomRandomHDS::CreateTextures() {
     for (int i = 0; i < n; ++i) {
       // The tile's bitmap is not needed after this: the material takes its pixels.
       platform::TGLLibMaterial& material =
-          library->AddTextureMaterial(TileMaterialName(Name, i, j), std::move(tile(i, j)));
+          library->AddTextureMaterial(TileMaterialName(Name, i, j, n), std::move(tile(i, j)));
       material.Material.Texture.TextureWrap = platform::TGLTextureWrap::twNone;
       material.Material.FrontProperties.Emission = {1, 1, 1, 1};
     }

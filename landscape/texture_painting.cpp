@@ -11,9 +11,10 @@
 #include <emmintrin.h>
 
 #include <atomic>
-#include <exception>
-#include <thread>
+#include <functional>
+#include <stop_token>
 
+#include "landscape/both_cores.h"
 #include "landscape/edge_rule.h"
 #include "landscape/progress.h"
 #include "landscape/texel_colour.h"
@@ -140,19 +141,20 @@ class TileCount {
     value_.store(count, std::memory_order_release);
     value_.notify_all();
   }
-  // Waits until the count reaches at least count or the pass is cancelled;
-  // false when cancelled.
-  bool WaitFor(int count, const std::atomic<bool>& cancelled) const {
+  // Waits until the count reaches at least count; false when the pass is
+  // stopped instead. A waiting thread that can be stopped holds a WakeOnStop.
+  bool WaitFor(int count, const std::stop_token& stop) const {
     for (int spins = 0; spins < 2000; ++spins) {
-      if (value_.load(std::memory_order_acquire) >= count) return !cancelled.load();
+      if (value_.load(std::memory_order_acquire) >= count) return !stop.stop_requested();
       _mm_pause();
     }
     for (;;) {
       const int seen = value_.load(std::memory_order_acquire);
-      if (seen >= count || cancelled.load()) return !cancelled.load();
+      if (seen >= count || stop.stop_requested()) return !stop.stop_requested();
       value_.wait(seen, std::memory_order_acquire);
     }
   }
+  // Ends every wait for good.
   void Release() {
     value_.store(1 << 30, std::memory_order_release);
     value_.notify_all();
@@ -160,6 +162,17 @@ class TileCount {
 
  private:
   std::atomic<int> value_{0};
+};
+
+// Releases the counts a thread waits on once a stop is requested, while it lives.
+class WakeOnStop {
+ public:
+  template <typename... Counts>
+  WakeOnStop(const std::stop_token& stop, Counts&... counts)
+      : callback_(stop, [&counts...] { (counts.Release(), ...); }) {}
+
+ private:
+  std::stop_callback<std::function<void()>> callback_;
 };
 
 }  // namespace
@@ -173,8 +186,7 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
   };
   auto newBitmap = [&](int k) { bitmapOf(k) = std::make_unique<TBitmap24>(side, side); };
 
-  static const bool twoCores = std::thread::hardware_concurrency() >= 2;
-  if (!twoCores || static_cast<long long>(count) * painter.Texels() < 65536) {
+  if (!SecondCoreAvailable() || static_cast<long long>(count) * painter.Texels() < 65536) {
     for (int k = 0; k < count; ++k) {
       if (k % n == 0) beforeTileRow(k / n);
       newBitmap(k);
@@ -194,58 +206,38 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
     covers[b].resize(static_cast<std::size_t>(painter.Texels()));
   }
   TileCount heightsDone, coversDone, packed;
-  std::atomic<bool> cancelled{false};
-  std::exception_ptr helperFailure;
-  std::thread helper([&] {
-    try {
-      std::vector<TexelAxis> columns;
-      for (int s = 0; s <= count; ++s) {
-        if (s < count) {
-          // The buffer of tile s held tile s - 2, whose colours are done.
-          if (!coversDone.WaitFor(s - 1, cancelled)) return;
-          painter.Heights(s % n, s / n, heights[s % 2].data(), columns);
-          heightsDone.Publish(s + 1);
+  ShareWithHelperThread(
+      [&](const std::stop_token& stop) {
+        WakeOnStop wake(stop, coversDone);
+        std::vector<TexelAxis> columns;
+        for (int s = 0; s <= count; ++s) {
+          if (s < count) {
+            // The buffer of tile s held tile s - 2, whose colours are done.
+            if (!coversDone.WaitFor(s - 1, stop)) return;
+            painter.Heights(s % n, s / n, heights[s % 2].data(), columns);
+            heightsDone.Publish(s + 1);
+          }
+          if (s >= 1) {
+            if (!coversDone.WaitFor(s, stop)) return;
+            // Fresh memory is slow to touch the first time: the helper makes
+            // the bitmaps, off the path of the land-cover calls.
+            newBitmap(s - 1);
+            painter.Pack((s - 1) % n, (s - 1) / n, covers[(s - 1) % 2].data(), *bitmapOf(s - 1));
+            packed.Publish(s);
+          }
         }
-        if (s >= 1) {
-          if (!coversDone.WaitFor(s, cancelled)) return;
-          // Fresh memory is slow to touch the first time: the helper makes
-          // the bitmaps, off the path of the land-cover calls.
-          newBitmap(s - 1);
-          painter.Pack((s - 1) % n, (s - 1) / n, covers[(s - 1) % 2].data(), *bitmapOf(s - 1));
-          packed.Publish(s);
+      },
+      [&](const std::stop_token& stop) {
+        WakeOnStop wake(stop, heightsDone, packed);
+        for (int k = 0; k < count; ++k) {
+          if (k % n == 0) beforeTileRow(k / n);
+          // The colour buffer of tile k held tile k - 2, which must be packed.
+          if (!heightsDone.WaitFor(k + 1, stop) || !packed.WaitFor(k - 1, stop)) return;
+          painter.Covers(k % n, k / n, heights[k % 2].data(), covers[k % 2].data());
+          coversDone.Publish(k + 1);
         }
-      }
-    } catch (...) {
-      helperFailure = std::current_exception();
-      cancelled.store(true);
-      heightsDone.Release();
-      packed.Release();
-    }
-  });
-  // Stops the helper on every way out, before the buffers and bitmaps go.
-  struct Join {
-    std::thread& helper;
-    std::atomic<bool>& cancelled;
-    TileCount& coversDone;
-    ~Join() {
-      if (helper.joinable()) {
-        cancelled.store(true);
-        coversDone.Release();
-        helper.join();
-      }
-    }
-  } join{helper, cancelled, coversDone};
-
-  for (int k = 0; k < count; ++k) {
-    if (k % n == 0) beforeTileRow(k / n);
-    // The colour buffer of tile k held tile k - 2, which must be packed.
-    if (!heightsDone.WaitFor(k + 1, cancelled) || !packed.WaitFor(k - 1, cancelled)) break;
-    painter.Covers(k % n, k / n, heights[k % 2].data(), covers[k % 2].data());
-    coversDone.Publish(k + 1);
-  }
-  packed.WaitFor(count, cancelled);
-  helper.join();
-  if (helperFailure) std::rethrow_exception(helperFailure);
+        packed.WaitFor(count, stop);
+      });
 }
 
 }  // namespace landscape

@@ -15,15 +15,6 @@
 namespace landscape {
 namespace {
 
-// Whether text is a tile index below n as "%d" writes it: decimal digits
-// without a leading zero (except "0" itself).
-bool IsTileIndex(const std::string& text, long long n) {
-  if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return std::stoll(text) < n;
-}
-
 // A height rounded to the nearest integer (halves to even) and saturated to the
 // 16-bit range, so steep, high landscapes stay drawable; not-a-number gives 0.
 // Inside the range, adding and taking away 1.5 x 2^23 rounds exactly as
@@ -85,7 +76,7 @@ void tGLCustomRandomHDS::PrepareTile(platform::THeightData& tile) {
   const int y0 = MapSize > 0 ? wrap(tile.YTop()) : 0;
   if (LandCover) {
     const int tileSize = Renderer().TileSize();
-    tile.MaterialName = TileMaterialName(Name, x0 / tileSize, y0 / tileSize);
+    tile.MaterialName = TileMaterialName(Name, x0 / tileSize, y0 / tileSize, TilesPerSide());
     tile.TextureCoordinatesMode = platform::TTexCoordsMode::tcmLocal;
     const float scale = static_cast<float>(static_cast<long double>(MapSize) / (size - 1));
     tile.TextureCoordinatesScaleS = scale;
@@ -114,16 +105,18 @@ void tGLCustomRandomHDS::PrepareTile(platform::THeightData& tile) {
   if (requested != THeightDataType::hdtSmallInt) tile.ConvertToType(requested);
 }
 
+int tGLCustomRandomHDS::TilesPerSide() const { return MapSize / Renderer().TileSize(); }
+
 void tGLCustomRandomHDS::ReleaseTileTextures() {
   try {
     if (!terrainRenderer_ || !terrainRenderer_->MaterialLibrary) return;
     platform::TGLMaterialLibrary& library = *terrainRenderer_->MaterialLibrary;
-    const long long n = MapSize / terrainRenderer_->TileSize();
+    const int n = TilesPerSide();
     if (n <= 0) return;
-    if (n * n <= library.Count()) {
+    if (static_cast<long long>(n) * n <= library.Count()) {
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-          if (platform::TGLLibMaterial* m = library.LibMaterialByName(TileMaterialName(Name, i, j)))
+          if (platform::TGLLibMaterial* m = library.LibMaterialByName(TileMaterialName(Name, i, j, n)))
             library.ReleaseTextureHandle(*m);
       return;
     }
@@ -133,15 +126,8 @@ void tGLCustomRandomHDS::ReleaseTileTextures() {
     // the loop over the names above does.
     for (int k = 0; k < library.Count(); ++k) {
       platform::TGLLibMaterial& m = library.Material(k);
-      if (m.Name.size() <= Name.size() || m.Name.compare(0, Name.size(), Name) != 0) continue;
-      if (library.LibMaterialByName(m.Name) != &m) continue;
-      const std::string digits = m.Name.substr(Name.size());
-      for (std::size_t cut = 1; cut < digits.size(); ++cut) {
-        if (IsTileIndex(digits.substr(0, cut), n) && IsTileIndex(digits.substr(cut), n)) {
-          library.ReleaseTextureHandle(m);
-          break;
-        }
-      }
+      if (library.LibMaterialByName(m.Name) == &m && TileOfMaterialName(m.Name, Name, n))
+        library.ReleaseTextureHandle(m);
     }
   } catch (...) {
     // Destruction carries on whatever the release met.

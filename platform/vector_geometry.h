@@ -25,12 +25,14 @@ inline TVector4f VectorAdd(const TVector4f& a, const TVector4f& b) {
 }
 inline TVector4f VectorScale(const TVector4f& v, float f) { return {v.x * f, v.y * f, v.z * f, v.w * f}; }
 inline TVector4f VectorNegate(const TVector4f& v) { return {-v.x, -v.y, -v.z, -v.w}; }
-// Dot product of x, y, z; every partial result a single.
+// Dot product of x, y, z: the three products and their sum, added left to
+// right, at extended precision, rounded to a single once. (Rounding each
+// partial result instead moves about a quarter of all light values by a unit
+// in the last place.)
 inline float VectorDotProduct(const TVector4f& a, const TVector4f& b) {
-  float s = a.x * b.x;
-  s = s + a.y * b.y;
-  s = s + a.z * b.z;
-  return s;
+  const long double sum = static_cast<long double>(a.x) * b.x + static_cast<long double>(a.y) * b.y +
+                          static_cast<long double>(a.z) * b.z;
+  return static_cast<float>(sum);
 }
 // Cross product of x, y, z; w is 0.
 inline TVector4f VectorCrossProduct(const TVector4f& a, const TVector4f& b) {

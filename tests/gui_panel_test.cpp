@@ -1,11 +1,15 @@
-// The parameter panel: designed state, which handlers enable "Apply", the
-// "Texture" page's visibility switch, isometric scaling, spin-box entry and the
-// reading of the controls for the parameter copy.
+// The parameter panel: its controls against the control table, the state at
+// start, which handlers enable "Apply", the "Texture" page's visibility switch,
+// isometric scaling, spin-box entry and the reading of the controls for the
+// parameter copy.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -13,7 +17,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "app/core/panel_controls.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "gui_test_support.h"
@@ -58,118 +65,125 @@ class PanelTest : public QObject {
   }
   void cleanup() { program_.reset(); }
 
-  void trackbarsAsDesigned_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("min");
-    QTest::addColumn<int>("max");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<int>("tick");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("hint");
-    struct Row {
-      const char* name;
-      int min, max, position, tick;
-      bool enabled;
-      const char* hint;
-    };
-    const Row rows[] = {
-        {"tbRoughness", 0, 10, 4, 1, true, ""},
-        {"tbAmplitude", 1, 200, 60, 10, true, ""},
-        {"tbSeaLevel", 0, 10, 3, 1, true, ""},
-        {"tbTransparency", 0, 10, 5, 1, true, ""},
-        {"tbScaleX", 1, 20, 4, 1, true, ""},
-        {"tbScaleY", 1, 20, 4, 1, false, ""},
-        {"tbScaleZ", 1, 20, 4, 1, false, ""},
-        {"tbBeachHeight", 1, 10, 2, 1, true, ""},
-        {"tbErosionRate", 0, 10, 2, 1, true, ""},
-        {"tbDepositionRate", 0, 10, 2, 1, true, ""},
-        {"tbRobustness", -2, 5, 0, 1, true, ""},
-        {"tbSunHeight", 0, 10, 3, 1, true, ""},
-        {"tbIntensity", 0, 10, 10, 1, true, ""},
-        {"tbAmbient", 0, 10, 5, 1, true, ""},
-        {"tbTextureScale", 0, 4, 2, 1, true, "Resolution of the land-cover"},
-        {"tbSnow", 0, 10, 9, 1, true, ""},
-        {"tbSteep", 0, 90, 55, 5, true, ""},
-        {"tbFocalLength", 20, 100, 50, 10, true, ""},
-        {"tbDepthOfView", 1, 30, 15, 5, true, ""},
-        {"tbFogStart", 1, 10, 5, 1, true, ""},
-        {"TrackBar2", 20, 100, 50, 10, true, "*"},
-        {"TrackBar1", 1, 30, 15, 5, true, "*"},
-        {"TrackBar3", 20, 100, 50, 10, true, "*"},
-        {"TrackBar4", 1, 30, 15, 5, true, "*"},
-        {"DummyTrackbar", 0, 10, 0, 1, true, ""},
-    };
-    for (const Row& r : rows)
-      QTest::newRow(r.name) << r.name << r.min << r.max << r.position << r.tick << r.enabled << r.hint;
+  // Every control of the table stands on its page as its row says.
+  void controlsFollowTheTable_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < std::size(app::kPanelControls); ++i)
+      QTest::newRow(std::string(app::kPanelControls[i].Name).c_str()) << static_cast<int>(i);
   }
-  void trackbarsAsDesigned() {
-    QFETCH(QString, name);
-    QFETCH(int, min);
-    QFETCH(int, max);
-    QFETCH(int, position);
-    QFETCH(int, tick);
-    QFETCH(bool, enabled);
-    QFETCH(QString, hint);
-    auto* t = W().findChild<QSlider*>(name);
-    QVERIFY(t);
-    QCOMPARE(t->minimum(), min);
-    QCOMPARE(t->maximum(), max);
-    QCOMPARE(t->value(), position);
-    QCOMPARE(t->tickInterval(), tick);
-    QCOMPARE(t->isEnabled(), enabled);
-    if (hint == QLatin1String("*")) {
-      QVERIFY(!t->toolTip().isEmpty());  // the Credits page's own hints
-    } else {
-      QCOMPARE(t->toolTip(), hint);
+  void controlsFollowTheTable() {
+    QFETCH(int, row);
+    const app::PanelControl& c = app::kPanelControls[row];
+    const QString name = QString::fromLatin1(c.Name.data(), static_cast<qsizetype>(c.Name.size()));
+    QWidget* w = W().PageControl1->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QVERIFY(W().PageControl1->widget(static_cast<int>(c.Page))->isAncestorOf(w));
+    switch (c.Kind) {
+      case app::ControlKind::TrackBar: {
+        auto* t = qobject_cast<QSlider*>(w);
+        QVERIFY(t);
+        QCOMPARE(t->minimum(), c.Minimum);
+        QCOMPARE(t->maximum(), c.Maximum);
+        QCOMPARE(t->value(), c.Default);
+        QCOMPARE(t->tickInterval(), c.TickSpacing);
+        QCOMPARE(t->pageStep(), c.PageStep);
+        QCOMPARE(t->singleStep(), 1);
+        QCOMPARE(t->tickPosition(), QSlider::TicksBelow);
+        break;
+      }
+      case app::ControlKind::SpinBox: {
+        auto* s = dynamic_cast<app::TSpinEdit*>(w);
+        QVERIFY(s);
+        QCOMPARE(s->MinValue(), c.Minimum);
+        QCOMPARE(s->MaxValue(), c.Maximum);
+        QCOMPARE(s->Value(), c.Default);
+        break;
+      }
+      case app::ControlKind::CheckBox: {
+        auto* box = qobject_cast<QCheckBox*>(w);
+        QVERIFY(box);
+        QCOMPARE(box->isChecked() ? 1 : 0, c.Default);
+        break;
+      }
+      case app::ControlKind::RadioGroup: {
+        auto* r = dynamic_cast<app::TRadioGroup*>(w);
+        QVERIFY(r);
+        QCOMPARE(r->Count(), c.Maximum + 1);
+        QCOMPARE(r->ItemIndex(), c.Default);
+        for (int i = 0; i < r->Count(); ++i) {
+          const std::string_view item = app::kLandCoverQualityNames[static_cast<std::size_t>(i)];
+          QCOMPARE(r->Items()->button(i)->text(),
+                   QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+        }
+        break;
+      }
     }
-    if (name != QLatin1String("DummyTrackbar")) QCOMPARE(t->tickPosition(), QSlider::TicksBelow);
   }
 
-  void spinBoxesAndChecksAsDesigned_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("min");  // spin boxes; -1 for check boxes
-    QTest::addColumn<int>("max");
-    QTest::addColumn<int>("value");  // check boxes: 1 checked, 0 not
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("hint");
-    QTest::newRow("seDepth") << "seDepth" << 3 << 25 << 7 << ""
-                             << "Resolution of the height-field (parameter of the fractal algorithm)";
-    QTest::newRow("seSeed") << "seSeed" << 0 << 0 << 4 << ""
-                            << "Seed of the random generator. Each seed produces a different landscape";
-    QTest::newRow("seStepCount") << "seStepCount" << 3 << 100 << 10 << "" << "";
-    QTest::newRow("ckSea") << "ckSea" << -1 << -1 << 1 << "Sea sur&face"
-                           << "Every vertices below sea level are levelled up";
-    QTest::newRow("ckCyclic") << "ckCyclic" << -1 << -1 << 1 << "&Cyclic" << "The landscape wrap on itself endlessly";
-    QTest::newRow("ckIsometric") << "ckIsometric" << -1 << -1 << 1 << "&Isometric" << "";
-    QTest::newRow("ckSeaErosion") << "ckSeaErosion" << -1 << -1 << 1 << "Enabled" << "";
-    QTest::newRow("ckRainErosion") << "ckRainErosion" << -1 << -1 << 1 << "Enabled" << "";
-    QTest::newRow("ckLifeErosion") << "ckLifeErosion" << -1 << -1 << 1 << "Enabled" << "";
-    QTest::newRow("ckStepped") << "ckStepped" << -1 << -1 << 0 << "Enabled" << "Build a stepped landscape";
-    QTest::newRow("ckLighting") << "ckLighting" << -1 << -1 << 1 << "Enabled" << "";
-    QTest::newRow("ckShadows") << "ckShadows" << -1 << -1 << 1 << "Shado&ws" << "";
-    QTest::newRow("ckTexture") << "ckTexture" << -1 << -1 << 1 << "Enabled"
-                               << "Compute a land-cover for each pixel according to its elevation and slope";
-    QTest::newRow("ckFog") << "ckFog" << -1 << -1 << 1 << "Enabled" << "";
+  // The panel holds no control that the table lacks.
+  void everyControlHasItsRow() {
+    auto inTable = [](const QString& name) {
+      for (const app::PanelControl& c : app::kPanelControls)
+        if (name == QLatin1String(c.Name.data(), static_cast<qsizetype>(c.Name.size()))) return true;
+      return false;
+    };
+    QStringList controls;
+    for (QWidget* w : W().PageControl1->findChildren<QWidget*>()) {
+      if (qobject_cast<QSlider*>(w) || qobject_cast<QCheckBox*>(w) || dynamic_cast<app::TSpinEdit*>(w) ||
+          dynamic_cast<app::TRadioGroup*>(w))
+        controls << w->objectName();
+    }
+    QCOMPARE(controls.size(), static_cast<qsizetype>(std::size(app::kPanelControls)));
+    for (const QString& name : controls) QVERIFY2(inTable(name), qPrintable(name));
   }
-  void spinBoxesAndChecksAsDesigned() {
+
+  // What only the panel knows: hints, check-box captions and the side they
+  // stand on, and the controls that start disabled.
+  void hintsCaptionsAndStartState_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("hint");  // "*": any text, the Credits page's own hints
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    const QMap<QString, QString> hints = {
+        {"seDepth", "Resolution of the height-field (parameter of the fractal algorithm)"},
+        {"seSeed", "Seed of the random generator. Each seed produces a different landscape"},
+        {"ckSea", "Every vertices below sea level are levelled up"},
+        {"ckCyclic", "The landscape wrap on itself endlessly"},
+        {"ckStepped", "Build a stepped landscape"},
+        {"ckTexture", "Compute a land-cover for each pixel according to its elevation and slope"},
+        {"tbTextureScale", "Resolution of the land-cover"},
+        {"TrackBar1", "*"},
+        {"TrackBar2", "*"},
+        {"TrackBar3", "*"},
+        {"TrackBar4", "*"},
+    };
+    const QMap<QString, QString> captions = {
+        {"ckSea", "Sea sur&face"},    {"ckCyclic", "&Cyclic"},       {"ckIsometric", "&Isometric"},
+        {"ckSeaErosion", "Enabled"},  {"ckRainErosion", "Enabled"},  {"ckLifeErosion", "Enabled"},
+        {"ckStepped", "Enabled"},     {"ckLighting", "Enabled"},     {"ckShadows", "Shado&ws"},
+        {"ckTexture", "Enabled"},     {"ckFog", "Enabled"},
+    };
+    const QStringList disabled = {"tbScaleY", "tbScaleZ"};
+    for (const app::PanelControl& c : app::kPanelControls) {
+      const QString name = QString::fromLatin1(c.Name.data(), static_cast<qsizetype>(c.Name.size()));
+      QTest::newRow(qPrintable(name)) << name << hints.value(name) << captions.value(name)
+                                      << !disabled.contains(name);
+    }
+  }
+  void hintsCaptionsAndStartState() {
     QFETCH(QString, name);
-    QFETCH(int, min);
-    QFETCH(int, max);
-    QFETCH(int, value);
-    QFETCH(QString, caption);
     QFETCH(QString, hint);
-    QWidget* w = W().findChild<QWidget*>(name);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    QWidget* w = W().PageControl1->findChild<QWidget*>(name);
     QVERIFY(w);
-    QCOMPARE(w->toolTip(), hint);
-    QVERIFY(w->isEnabled());
-    if (auto* s = dynamic_cast<app::TSpinEdit*>(w)) {
-      QCOMPARE(s->MinValue(), min);
-      QCOMPARE(s->MaxValue(), max);
-      QCOMPARE(s->Value(), value);
+    if (hint == QLatin1String("*")) {
+      QVERIFY(!w->toolTip().isEmpty());
     } else {
-      auto* c = qobject_cast<QCheckBox*>(w);
-      QVERIFY(c);
-      QCOMPARE(c->isChecked(), value == 1);
+      QCOMPARE(w->toolTip(), hint);
+    }
+    QCOMPARE(w->isEnabled(), enabled);
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
       QCOMPARE(c->text(), caption);
       // Captions stand on the left, except the "Steps" group's.
       QCOMPARE(c->layoutDirection() == Qt::RightToLeft, name != QLatin1String("ckStepped"));
@@ -240,6 +254,9 @@ class PanelTest : public QObject {
     QVERIFY(!W().lblScaleY->isEnabled());
     QVERIFY(!W().lblScaleZ->isEnabled());
     // The focus sink is in the window but covered by the view.
+    QCOMPARE(W().DummyTrackbar->minimum(), 0);
+    QCOMPARE(W().DummyTrackbar->maximum(), 10);
+    QCOMPARE(W().DummyTrackbar->value(), 0);
     QVERIFY(W().DummyTrackbar->isVisible());
     QVERIFY(W().SceneViewer1->geometry().contains(W().DummyTrackbar->geometry()));
     QVERIFY(W().ViewActive == false);
@@ -307,17 +324,20 @@ class PanelTest : public QObject {
     QVERIFY(!W().btApply->isEnabled());
   }
 
-  void typedKeystrokesStandAlone_data() {
+  // Numbers are typed whole: the focus stays in the box while typing and goes
+  // to the focus sink on Enter, with the entry pulled into range.
+  void typedNumberThenEnter_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");  // the entry after the focus left
+    QTest::addColumn<QString>("shown");  // the entry after Enter
     QTest::addColumn<int>("value");
-    QTest::newRow("depth below range") << "seDepth" << "1" << "3" << 3;
-    QTest::newRow("depth second key lost") << "seDepth" << "99" << "9" << 9;
+    QTest::newRow("depth 10") << "seDepth" << "10" << "10" << 10;
+    QTest::newRow("depth above range") << "seDepth" << "99" << "25" << 25;
     QTest::newRow("step count below range") << "seStepCount" << "2" << "3" << 3;
-    QTest::newRow("seed minus only") << "seSeed" << "-" << "-" << 0;
+    QTest::newRow("seed 1234") << "seSeed" << "1234" << "1234" << 1234;
+    QTest::newRow("negative seed") << "seSeed" << "-77" << "-77" << -77;
   }
-  void typedKeystrokesStandAlone() {
+  void typedNumberThenEnter() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -327,8 +347,11 @@ class PanelTest : public QObject {
     s->Editor()->setFocus();
     s->Editor()->selectAll();
     for (QChar c : typed) QTest::keyClicks(QApplication::focusWidget(), QString(c));  // wherever the focus is
-    // The first keystroke moved the focus to the sink; the box then corrected itself.
-    QCOMPARE(QApplication::focusWidget(), W().DummyTrackbar);
+    QCOMPARE(QApplication::focusWidget(), s->Editor());
+    QCOMPARE(s->Text(), typed);
+    QVERIFY(W().btApply->isEnabled());  // the change is pending at once
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), W().DummyTrackbar);  // the arrows fly again
     QCOMPARE(s->Text(), shown);
     QCOMPARE(s->Value(), value);
   }
@@ -384,14 +407,12 @@ class PanelTest : public QObject {
 
   void panelSettingsAtDefaults() {
     const app::PanelSettings read = W().ReadPanelSettings();
-    const app::PanelSettings designed;
-#define SAME(f) QCOMPARE(read.f, designed.f)
-    SAME(Depth); SAME(Seed); SAME(Roughness); SAME(Amplitude); SAME(Sea); SAME(SeaLevel);
-    SAME(Transparency); SAME(Cyclic); SAME(SeaErosion); SAME(BeachHeight); SAME(RainErosion);
-    SAME(ErosionRate); SAME(DepositionRate); SAME(LifeErosion); SAME(Robustness); SAME(Stepped);
-    SAME(StepCount); SAME(Lighting); SAME(Shadows); SAME(SunHeight); SAME(Ambient); SAME(LandCover);
-    SAME(TextureScale); SAME(Snow); SAME(Steep); SAME(Quality);
-#undef SAME
+    const app::PanelSettings defaults;
+    for (const app::PanelControl& c : app::kPanelControls) {
+      if (!c.Number && !c.Flag) continue;
+      QCOMPARE(app::SettingPosition(read, c), c.Default);
+      QCOMPARE(app::SettingPosition(defaults, c), c.Default);
+    }
   }
 
   void panelSettingsFollowTheControls() {

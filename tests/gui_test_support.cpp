@@ -5,8 +5,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cstring>
 
-#include "app/land_cover_schemes.h"
+#include "app/core/texture_file_names.h"
 #include "app/spin_edit.h"
 #include "app/ui_yield.h"
 #include "landscape/progress.h"
@@ -14,8 +15,9 @@
 namespace guitest {
 
 QStringList TextureImageNames() {
-  return {app::kMossFile,      app::kSeaFile,        app::kSnowFile,     app::kRockFile,
-          app::kDarkSandFile,  app::kEarthGrassFile, app::kLightSandFile};
+  QStringList names;
+  for (const char* file : app::kTextureImageFiles) names << QString::fromLatin1(file);
+  return names;
 }
 
 WorkingFolder::WorkingFolder(bool withImages) : previous_(QDir::currentPath()) {
@@ -71,6 +73,19 @@ bool FirstBuild(TdlgKestrin& window, int depth) {
 
 bool Apply(TdlgKestrin& window) {
   return app::Guarded([&] { window.btApplyClick(); });
+}
+
+QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
+  QByteArray bytes;
+  const int side = l.HeightMap.Side();
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float h = l.HeightMap[x][y];
+      char b[4];
+      std::memcpy(b, &h, 4);  // the machines are little-endian
+      bytes.append(b, 4);
+    }
+  return bytes;
 }
 
 namespace {

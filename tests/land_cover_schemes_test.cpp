@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/land_cover_colours.h"
 #include "landscape/random_generator.h"
 #include "shading_fixture.h"
@@ -52,8 +52,8 @@ void ExpectColour(const TColorVector& actual, const TColorVector& expected, cons
 
 enum : int { kSea = 1, kMoss, kEarthGrass, kSnow, kRock, kDarkSand, kLightSand };
 
-// The designed thresholds, a landscape with its sea surface at 0 and marked
-// images in place of the seven texture images.
+// The thresholds the default controls give, a landscape with its sea surface
+// at 0 and marked images in place of the seven texture images.
 class LandCover : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -292,7 +292,7 @@ TEST_F(ImageFolder, LoadsAllSevenImagesInTheirOwnReferences) {
   const char* files[] = {app::kMossFile,     app::kSeaFile,        app::kSnowFile,     app::kRockFile,
                          app::kDarkSandFile, app::kEarthGrassFile, app::kLightSandFile};
   for (int k = 0; k < 7; ++k) Write(files[k], 8 + k);
-  app::LoadTextureImages(folder_.string());
+  app::LoadTextureImages({folder_.string()});
   ASSERT_TRUE(app::Images.Moss && app::Images.LightSand);
   EXPECT_EQ(app::Images.Moss->Width(), 8);
   EXPECT_EQ(app::Images.Sea->Width(), 9);
@@ -308,7 +308,7 @@ TEST_F(ImageFolder, LoadsAllSevenImagesInTheirOwnReferences) {
 TEST_F(ImageFolder, AMissingImageReleasesThoseLoadedBeforeIt) {
   for (const char* file : {app::kMossFile, app::kSeaFile, app::kSnowFile}) Write(file, 8);
   try {
-    app::LoadTextureImages(folder_.string());
+    app::LoadTextureImages({folder_.string()});
     FAIL() << "loading should fail";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(app::kRockFile), std::string::npos) << e.what();

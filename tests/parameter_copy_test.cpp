@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 
 using app::CopyParameters;
 using app::PanelSettings;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 #include "shaping_fixture.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_P(PinnedPipeline, HeightsAreUnchanged) {
 // with the rain walk written out literally had given identical bytes.
 INSTANTIATE_TEST_SUITE_P(
     Shaping, PinnedPipeline,
-    testing::Values(PinCase{"EveryStep", true, true, 0x2c43e481ea531821ull,
+    testing::Values(PinCase{"EveryStep", true, true, 0x89ff4bcd661c16a1ull,
                             {{0, 0, 0xc372346e},  // -242.2048, one step below 0
                              {0, 13, 0x4372346e},
                              {27, 15, 0xc49760c5},
@@ -108,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                     PinCase{"Depth7", true, false, 0x2452133bdcf90099ull, {}, 7},
                     PinCase{"Depth7NonCyclic", false, false, 0xf6ef0f84934f8cd0ull, {}, 7}),
     [](const testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
+
+// Terraces with the sea at height 0: heights just below 0 round to level 0,
+// a whole number without sign, and lie at +0 like those just above it.
+TEST(ShapingPipeline, TerracesAtSeaLevelZeroWriteNoNegativeZero) {
+  app::PanelSettings settings;
+  settings.Depth = 7;
+  settings.Stepped = true;
+  settings.SeaLevel = 0;
+  settings.LandCover = false;
+  Pipeline p(settings);
+  int zeros = 0, negativeZeros = 0;
+  const float* cells = p.land.HeightMap.Data();
+  for (int k = 0; k < p.land.HeightMap.Side() * p.land.HeightMap.Side(); ++k) {
+    zeros += cells[k] == 0;
+    negativeZeros += Bits(cells[k]) == 0x80000000u;
+  }
+  EXPECT_GT(zeros, 0);
+  EXPECT_EQ(negativeZeros, 0);
+}
 
 TEST(ShapingPipeline, RunsEveryStepInItsPlace) {
   Pipeline p(PinnedSettings());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter_copy.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/neighbour_table.h"
 #include "shaping_fixture.h"
 

@@ -197,16 +197,16 @@ TEST(GroundHeight, FollowsTheLandscapesInterpolatedHeight) {
   settings.Depth = 6;
   settings.Quality = static_cast<int>(app::LandCoverQuality::Basic);
   auto built = BuildLandscape(settings, "");
-  const landscape::tGLFractalHDS& l = *built->landscape;
-  built->renderer.Scale = {1.5f, 0.75f, 2.0f};
+  const landscape::tGLFractalHDS& l = built->Landscape;
+  built->Renderer.Scale = {1.5f, 0.75f, 2.0f};
   const platform::TGLCoordinates cube{4, 3, 2};
   TerrainField field;
-  const float perUnit = built->renderer.Scale.z / 128;
+  const float perUnit = built->Renderer.Scale.z / 128;
   for (const auto& [u, v] :
        std::vector<std::pair<float, float>>{{0, 0}, {10.25f, 20.5f}, {33.9f, 1.1f}, {63.5f, 62.75f}, {17, 40.125f}}) {
-    const platform::TVector3f scene{-u * cube.x * built->renderer.Scale.x, 1000,
-                                    v * cube.z * built->renderer.Scale.y};
-    const float ground = platform::gl::InterpolatedGroundHeight(field, &built->renderer, cube, scene);
+    const platform::TVector3f scene{-u * cube.x * built->Renderer.Scale.x, 1000,
+                                    v * cube.z * built->Renderer.Scale.y};
+    const float ground = platform::gl::InterpolatedGroundHeight(field, &built->Renderer, cube, scene);
     EXPECT_NEAR(ground, l.InterpolatedHeight(u, v) * perUnit, 0.5f * perUnit + 1e-3f) << u << "," << v;
   }
 }

@@ -1,44 +1,30 @@
 #pragma once
-// A landscape built the way the window builds it, and the camera and view
-// settings the window gives it, for the renderer's tests, benchmark and
-// screenshots.
+// Landscapes for the renderer's tests, built through app/core as the window
+// builds them and shown in an offscreen scene as the window shows them; what is
+// only the tests' own is that they also run without the texture images.
 #include <memory>
 #include <string>
 
-#include "app/parameter_copy.h"
-#include "landscape/rzGLRandomHDS.h"
+#include "app/core/landscape_build.h"
+#include "app/core/view_settings.h"
 #include "platform/gl/offscreen_scene.h"
-#include "platform/material_library.h"
-#include "platform/terrain_renderer.h"
 
 namespace render_test {
 
-struct BuiltLandscape {
-  platform::TGLMaterialLibrary library;
-  platform::TGLTerrainRenderer renderer;
-  std::unique_ptr<landscape::tGLFractalHDS> landscape;
-  float cameraAltitude = 0;
-};
+using BuiltLandscape = app::StandaloneLandscape;
 
-// Builds a landscape from the panel settings (as "Apply" does, landscape named
-// "Landscape", renderer tile size 32; with land cover off, a "Default" material
-// from the default texture file). "Realistic" land cover needs the texture
-// images in imagesFolder; without them "Basic" is used instead.
+// Builds a landscape from the panel settings as "Apply" does. With land cover
+// off, the "Default" material shows the default picture from imagesFolder, or
+// a black stand-in where it is missing. "Realistic" land cover needs the
+// texture images in imagesFolder; without them "Basic" is used instead.
 std::unique_ptr<BuiltLandscape> BuildLandscape(app::PanelSettings settings, const std::string& imagesFolder);
 
-// The "View" page's control positions.
-struct ViewControls {
-  int focalLength = 50;
-  int depthOfView = 15;
-  int fogStart = 5;
-  bool fog = true;
-  int scale = 4;  // tbScaleX = tbScaleY = tbScaleZ
+// The "View" page's positions and the tile-scale trackbars' position.
+struct ViewControls : app::ViewControls {
+  int scale = app::kDefaultSceneScale;  // tbScaleX = tbScaleY = tbScaleZ
 };
 
-// Attaches the landscape to the scene, applies the view controls (depth of view
-// n x 1.4142 x position / 10 x scale, fog from it, quality distance half of it),
-// places the camera over the landscape as after a build and sets its height
-// above the ground as the first fly-over step does.
+// Shows the landscape in the scene as after a build, with the view controls.
 void SetUpView(BuiltLandscape& built, platform::gl::OffscreenScene& scene, const ViewControls& controls = {});
 
 }  // namespace render_test

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/random_generator.h"
 #include "shading_fixture.h"
 #include "shading_reference.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
 #include "landscape/random_generator.h"
 #include "shading_fixture.h"
 #include "export/texture_png.h"
@@ -145,7 +145,7 @@ std::string TempPath(const std::string& name) {
 }
 
 TEST(TextureExport, WritesEveryTileTexelAtItsGlobalPosition) {
-  // Twelve tiles per side, so some material names were made unique.
+  // Twelve tiles per side, whose names separate column and row.
   ShadedLandscape s(96, false, 8);
   s.land.SetLandCoverCallback({[](void*, landscape::tGLBaseRandomHDS*, int x, int y, double, platform::TVector4f) {
                                  return platform::TColorVector{static_cast<float>((x & 0xFF) / 255.0L),
@@ -204,21 +204,21 @@ TEST(OrvantaGen, WritesTheRealisticTextureFromTheImagesInAssets) {
   std::remove(path.c_str());
 }
 
-TEST(OrvantaGen, WritesNoTextureWithLandCoverOff) {
-  const std::string path = TempPath("off.png");
-  const std::string log = TempPath("off.log");
-  ASSERT_EQ(std::system((std::string(ORVANTA_GEN_PATH) + " --depth 4 --no-land-cover --texture " + path + " 2> " +
-                         log + " > /dev/null")
-                            .c_str()),
-            0);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  std::FILE* f = std::fopen(log.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char text[512] = {};
-  std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  std::remove(log.c_str());
-  EXPECT_NE(std::string(text).find("land cover is off"), std::string::npos) << text;
+// With the panel's defaults the direct light of one texel's point rounds, once
+// formed at extended precision, to a value whose smoothed light gives green
+// exactly 141.5 before rounding, so 142; rounding every partial product of
+// the dot product to a single gave 141.49998 and 141.
+TEST(OrvantaGen, TheDefaultTextureIsLitByTheOnceRoundedDotProduct) {
+  if (!std::filesystem::exists(std::filesystem::path(ORVANTA_ASSETS_DIR) / app::kSeaFile))
+    GTEST_SKIP() << "no texture images in " << ORVANTA_ASSETS_DIR;
+  const std::string path = TempPath("default.png");
+  ASSERT_EQ(RunGen(std::string("--images ") + ORVANTA_ASSETS_DIR + " --texture " + path), 0);
+  png_uint_32 width = 0, height = 0;
+  const std::vector<std::uint8_t> pixels = ReadPngRgb(path, width, height);
+  std::remove(path.c_str());
+  ASSERT_EQ(width, 512u);
+  ASSERT_EQ(pixels.size(), 512u * 512u * 3u);
+  EXPECT_EQ(pixels[(395u * 512u + 507u) * 3u + 1u], 142);
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"StepTen", 100, 0, 10, {14.9f, 15, 25, 35, -15, 4.9f, 100}, {10, 20, 20, 40, -20, 0, 100}},
         // Sea level 0.15625 lies at 20: step 8, levels still counted from 0.
         StepCase{"LevelsCountFromZeroNotFromTheSea", 100, 0.15625f, 10, {20, 14.9f, 28}, {16, 16, 32}},
+        // The sea above MaxHeight: step -10. Level 0 is a whole zero, so both
+        // heights next to 0 become 0 x -10 = -0.
+        StepCase{"NegativeStep", -100, 0, 10, {4.9f, -4.9f, 15, 25, -15}, {-0.0f, -0.0f, 20, 20, -20}},
         StepCase{"StepCountZeroKeepsHeights", 100, 0, 0, {14.9f, -3}, {14.9f, -3}},
         StepCase{"MaxHeightAtTheSeaKeepsHeights", 128, 1, 10, {14.9f, -3}, {14.9f, -3}},
         StepCase{"UndefinedBoundKeepsHeights", kNaN, 0, 10, {14.9f, -3}, {14.9f, -3}}),

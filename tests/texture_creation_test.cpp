@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
-#include "app/land_cover_schemes.h"
+#include "app/core/land_cover_schemes.h"
 #include "landscape/texel_colour.h"
 #include "shading_fixture.h"
 
@@ -126,20 +127,16 @@ TEST(CreateTextures, TwoTilesAverageOnlyTheEdgesOfTheFirstTile) {
   }
 }
 
-TEST(CreateTextures, TwelveTilesPerSideMakeCollidingNamesUnique) {
+TEST(CreateTextures, TwelveTilesPerSideSeparateColumnAndRowInTheNames) {
   Painted p(96, 8, &TileColour);  // n = 12
   p.land.CreateTextures();
   ASSERT_EQ(p.library.Count(), 144);
-  std::set<std::string> names;
-  for (int k = 0; k < p.library.Count(); ++k) names.insert(p.library.Material(k).Name);
-  EXPECT_EQ(names.size(), 144u);
-  // Tiles (11, 1) and (1, 11) both ask for "Landscape111"; row 1 comes first.
-  const platform::TBitmap24& first = p.Texture("Landscape111");
-  EXPECT_EQ(first.Pixel(3, 3), landscape::MakeColor24(11, 1, 0));
-  const platform::TBitmap24& second = p.Texture("Landscape1111");
-  EXPECT_EQ(second.Pixel(3, 3), landscape::MakeColor24(1, 11, 0));
-  const platform::TBitmap24& last = p.Texture("Landscape11111");
-  EXPECT_EQ(last.Pixel(3, 3), landscape::MakeColor24(11, 11, 0));
+  EXPECT_EQ(p.library.Material(0).Name, "Landscape0_0");
+  EXPECT_EQ(p.library.Material(143).Name, "Landscape11_11");
+  // Tiles (11, 1) and (1, 11) keep apart, and each name holds its own tile.
+  for (const auto& [i, j] : {std::pair{11, 1}, std::pair{1, 11}, std::pair{11, 11}, std::pair{3, 4}})
+    EXPECT_EQ(p.Texture("Landscape" + std::to_string(i) + "_" + std::to_string(j)).Pixel(3, 3),
+              landscape::MakeColor24(i, j, 0));
 }
 
 TEST(CreateTextures, ReportsEachTileRowBeforeItsFirstTexel) {

@@ -267,8 +267,46 @@ TEST(TileServingLink, DestroyingLandscapeWhoseRendererHasNoLibraryCarriesOn) {
   EXPECT_NO_THROW({ tGLFractalHDS unlinked; });
 }
 
-// The library as texture creation fills it for 12 tiles per side: tile (i, j)'s
-// material, added in rows j, then columns i, has one pixel of red i, green j.
+// Every tile the renderer asks for, at 16 and 32 tiles per side (depths 9 and
+// 10), is drawn with the texture that texture creation made for that tile.
+class TileTextures : public ::testing::TestWithParam<int> {};
+
+TEST_P(TileTextures, EveryRequestedTileFindsItsOwnTexture) {
+  const int mapSize = GetParam();
+  platform::TGLMaterialLibrary library;
+  platform::TGLTerrainRenderer renderer;
+  renderer.MaterialLibrary = &library;
+  tGLFractalHDS land;
+  land.SetTerrainRenderer(&renderer);
+  land.SetMapSize(mapSize);
+  land.Name = "Landscape";
+  ASSERT_EQ(renderer.TileSize(), 32);
+  land.SetLandCoverCallback(
+      {[](void*, landscape::tGLBaseRandomHDS*, int, int, double, platform::TVector4f) {
+         return platform::TColorVector{0.5f, 0.5f, 0.5f, 1};
+       },
+       nullptr});
+  land.ComputeNormals();
+  land.ResetLightMap();
+  land.CreateTextures();
+  const int n = mapSize / 32;
+  ASSERT_EQ(library.Count(), n * n);
+  int wrong = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const THeightData* tile = renderer.RequestTile(32 * i, 32 * j);
+      ASSERT_NE(tile, nullptr);
+      // Texture creation adds the tiles row by row: tile (i, j) is material j * n + i.
+      wrong += library.LibMaterialByName(tile->MaterialName) != &library.Material(j * n + i);
+    }
+  EXPECT_EQ(wrong, 0);
+  renderer.ReleaseAllTiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(SixteenAndThirtyTwoTilesPerSide, TileTextures, ::testing::Values(512, 1024));
+
+// From eleven tiles a side the indices are kept apart, so no two tiles share a
+// name; tile (i, j)'s material has one pixel of red i, green j.
 class TwelveTilesPerSide : public TileServing {
  protected:
   TwelveTilesPerSide() {
@@ -278,42 +316,26 @@ class TwelveTilesPerSide : public TileServing {
       for (int i = 0; i < 12; ++i) {
         platform::TBitmap24 pixel(1, 1);
         pixel.SetPixel(0, 0, static_cast<platform::TColor24>(i | (j << 8)));
-        library.AddTextureMaterial("Landscape" + std::to_string(i) + std::to_string(j), pixel).Material.Texture.Handle =
-            static_cast<unsigned>(1 + i + 12 * j);
+        library.AddTextureMaterial("Landscape" + std::to_string(i) + "_" + std::to_string(j), pixel)
+            .Material.Texture.Handle = static_cast<unsigned>(1 + i + 12 * j);
       }
-  }
-  // The (i, j) of the tile whose texture the library finds for the tile at (left, top).
-  std::pair<int, int> TextureFoundFor(int left, int top) {
-    const platform::TGLLibMaterial* m = library.LibMaterialByName(FreshTile(left, top).MaterialName);
-    if (!m) return {-1, -1};
-    const platform::TColor24 c = m->Material.Texture.Image.Pixel(0, 0);
-    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF)};
   }
 };
 
-TEST_F(TwelveTilesPerSide, CollidingNamesAreDrawnWithTheMaterialFoundFirst) {
-  EXPECT_EQ(FreshTile(8 * 1, 8 * 11).MaterialName, "Landscape111");
-  EXPECT_EQ(FreshTile(8 * 11, 8 * 1).MaterialName, "Landscape111");
-  // (11, 1) was added first; (1, 11) became Landscape1111, which (11, 11) then asks for.
-  EXPECT_EQ(TextureFoundFor(8 * 11, 8 * 1), std::pair(11, 1));
-  EXPECT_EQ(TextureFoundFor(8 * 1, 8 * 11), std::pair(11, 1));
-  EXPECT_EQ(TextureFoundFor(8 * 11, 8 * 11), std::pair(1, 11));
-  EXPECT_EQ(TextureFoundFor(8 * 3, 8 * 4), std::pair(3, 4));
-  EXPECT_EQ(library.LibMaterialByName("Landscape11111")->Material.Texture.Image.Pixel(0, 0), 11u | (11u << 8));
+TEST_F(TwelveTilesPerSide, TilesAskForTheirOwnNames) {
+  EXPECT_EQ(FreshTile(8 * 1, 8 * 11).MaterialName, "Landscape1_11");
+  EXPECT_EQ(FreshTile(8 * 11, 8 * 1).MaterialName, "Landscape11_1");
+  EXPECT_EQ(FreshTile(8 * 3, 8 * 4).MaterialName, "Landscape3_4");
+  EXPECT_EQ(FreshTile(-8, 96 + 8 * 10).MaterialName, "Landscape11_10");
 }
 
-TEST_F(TwelveTilesPerSide, DestructionReleasesTheTexturesFoundUnderTileNames) {
+TEST_F(TwelveTilesPerSide, DestructionReleasesTheTextureOfEveryTile) {
   landscape.reset();
-  // Every material some tile name finds lost its texture; the materials stay.
+  // Every tile's material lost its texture; the materials stay.
   EXPECT_EQ(library.Count(), 144);
-  EXPECT_EQ(library.LibMaterialByName("Landscape111")->Material.Texture.Handle, 0u);
-  EXPECT_EQ(library.LibMaterialByName("Landscape1111")->Material.Texture.Handle, 0u);
-  // 144 tiles ask for 142 names: (1, 11) and (11, 1) share 111, (1, 10) and
-  // (11, 0) share 110. The renamed materials of (1, 10) and (11, 11) are found
-  // under no tile name and keep their textures.
-  EXPECT_EQ(library.LibMaterialByName("Landscape1101")->Material.Texture.Handle, 1u + 1 + 12 * 10);
-  EXPECT_EQ(library.LibMaterialByName("Landscape11111")->Material.Texture.Handle, 1u + 11 + 12 * 11);
-  EXPECT_EQ(library.TakeReleasedHandles().size(), 142u);
+  EXPECT_EQ(library.LibMaterialByName("Landscape1_11")->Material.Texture.Handle, 0u);
+  EXPECT_EQ(library.LibMaterialByName("Landscape11_11")->Material.Texture.Handle, 0u);
+  EXPECT_EQ(library.TakeReleasedHandles().size(), 144u);
 }
 
 // Names a landscape "Landscape" of 12 tiles per side asks for, or not. The
@@ -321,11 +343,12 @@ TEST_F(TwelveTilesPerSide, DestructionReleasesTheTexturesFoundUnderTileNames) {
 // looks at the materials otherwise; both must release the same ones.
 TEST(TileTextureRelease, SameMaterialsWhetherNamesOrMaterialsAreScanned) {
   const std::pair<const char*, bool> names[] = {
-      {"Landscape00", true},     {"Landscape111", true},     {"Landscape1111", true},
-      {"Landscape011", true},    {"Landscape110", true},     {"Landscape11111", false},
-      {"Landscape1112", false},  {"Landscape012", false},    {"Landscape0012", false},
-      {"Landscape", false},      {"Landscape0", false},      {"Landscapex11", false},
-      {"Landscape-11", false},   {"Other00", false},         {"Landscape12", true},
+      {"Landscape0_0", true},     {"Landscape1_11", true},    {"Landscape11_1", true},
+      {"Landscape11_11", true},   {"Landscape0_11", true},    {"Landscape00", false},
+      {"Landscape111", false},    {"Landscape12_0", false},   {"Landscape0_12", false},
+      {"Landscape01_1", false},   {"Landscape1_01", false},   {"Landscape1__1", false},
+      {"Landscape1_", false},     {"Landscape_1", false},     {"Landscape", false},
+      {"Landscape-1_1", false},   {"Landscape1_1x", false},   {"Other0_0", false},
   };
   for (const bool padded : {false, true}) {
     platform::TGLMaterialLibrary library;

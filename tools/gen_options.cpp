@@ -1,163 +1,175 @@
 #include "tools/gen_options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/core/texture_image_search.h"
 
 namespace tools {
 namespace {
 
-struct IntOption {
-  const char* name;
-  long long min, max;
-  int app::PanelSettings::*field;
+// Lists a switch as "--sea,--no-sea": its help line says the default, so the
+// value each form stores ("{false}") need not be shown.
+class GenHelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (const std::string_view stored : {"{false}", "{true}"}) {
+      std::size_t at = 0;
+      while ((at = name.find(stored)) != std::string::npos) name.erase(at, stored.size());
+    }
+    return name;
+  }
 };
 
-struct FlagOption {
-  const char* name;  // without the leading "--" and "no-"
-  bool app::PanelSettings::*field;
-};
-
-const IntOption kIntOptions[] = {
-    {"depth", 3, 25, &app::PanelSettings::Depth},
-    {"roughness", 0, 10, &app::PanelSettings::Roughness},
-    {"amplitude", 1, 200, &app::PanelSettings::Amplitude},
-    {"sea-level", 0, 10, &app::PanelSettings::SeaLevel},
-    {"transparency", 0, 10, &app::PanelSettings::Transparency},
-    {"beach-height", 1, 10, &app::PanelSettings::BeachHeight},
-    {"erosion-rate", 0, 10, &app::PanelSettings::ErosionRate},
-    {"deposition-rate", 0, 10, &app::PanelSettings::DepositionRate},
-    {"robustness", -2, 5, &app::PanelSettings::Robustness},
-    {"step-count", 3, 100, &app::PanelSettings::StepCount},
-    {"sun-height", 0, 10, &app::PanelSettings::SunHeight},
-    {"ambient", 0, 10, &app::PanelSettings::Ambient},
-    {"texture-scale", 0, 4, &app::PanelSettings::TextureScale},
-    {"snow", 0, 10, &app::PanelSettings::Snow},
-    {"steep", 0, 90, &app::PanelSettings::Steep},
-};
-
-const FlagOption kFlagOptions[] = {
-    {"sea", &app::PanelSettings::Sea},
-    {"cyclic", &app::PanelSettings::Cyclic},
-    {"sea-erosion", &app::PanelSettings::SeaErosion},
-    {"rain-erosion", &app::PanelSettings::RainErosion},
-    {"life-erosion", &app::PanelSettings::LifeErosion},
-    {"stepped", &app::PanelSettings::Stepped},
-    {"lighting", &app::PanelSettings::Lighting},
-    {"shadows", &app::PanelSettings::Shadows},
-    {"land-cover", &app::PanelSettings::LandCover},
-};
-
-bool ParseInteger(const char* text, long long& value) {
-  if (!text || !*text) return false;
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtoll(text, &end, 10);
-  return errno == 0 && end && *end == '\0';
+std::string RangeText(const app::PanelControl& control) {
+  if (control.AcceptsAnyInteger()) return "any 32-bit integer";
+  return std::to_string(control.Minimum) + ".." + std::to_string(control.Maximum);
 }
 
-std::string Range(long long min, long long max) { return std::to_string(min) + ".." + std::to_string(max); }
+// The option of one control, in the group of its page: a switch with its
+// "--no-" form for a check box, a scheme name for the radio group, a number in
+// the control's range otherwise.
+void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& settings) {
+  const std::string option(control.Key);
+  const std::string help(control.Help);
+  CLI::Option* added = nullptr;
+  if (control.Flag) {
+    added = cli.add_flag("--" + option + ",!--no-" + option, settings.*control.Flag,
+                         help + (control.Default ? " (default: on)" : " (default: off)"));
+  } else if (control.Kind == app::ControlKind::RadioGroup) {
+    std::vector<std::string> names;
+    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(app::ItemKey(name));
+    int& item = settings.*control.Number;
+    added = cli.add_option_function<std::string>(
+                   "--" + option,
+                   [names, &item](const std::string& name) {
+                     item = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+                   },
+                   help)
+                ->check(CLI::IsMember(names))
+                ->default_str(names.at(static_cast<std::size_t>(control.Default)));
+  } else {
+    added = cli.add_option("--" + option, settings.*control.Number, help)
+                ->check(CLI::Range(control.Lowest(), control.Highest()).description(RangeText(control)))
+                ->capture_default_str();
+  }
+  const std::string_view page = app::kPanelPageTitles[static_cast<std::size_t>(control.Page)];
+  added->group(std::string(page));
+}
+
+// A path as the system will resolve it, so that "h.raw" and "./h.raw" count as
+// one file.
+std::filesystem::path ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+// What asks for an output that cannot be written as asked: an empty file name,
+// a texture without land cover, two outputs on one file. Empty when all is well.
+std::string OutputProblem(const GenOptions& o) {
+  const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
+  for (const auto& [option, path] : outputs)
+    if (path.empty()) return option + " needs a file name";
+  if (o.TextureFile && !o.Settings.Panel().LandCover)
+    return "--texture needs land cover, which --no-land-cover turns off: no texture is made";
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t k = i + 1; k < outputs.size(); ++k)
+      if (ResolvedPath(outputs[i].second) == ResolvedPath(outputs[k].second))
+        return outputs[i].first + " and " + outputs[k].first + " name the same file " + outputs[k].second;
+  return {};
+}
 
 }  // namespace
 
-const char* GenUsage() {
-  return "usage: orvanta-gen [options]\n"
-         "  --depth N 3..25 (7)   --seed N any 32-bit integer (4)   --roughness N 0..10 (4)   --amplitude N 1..200 (60)\n"
-         "  --sea|--no-sea (on)   --sea-level N 0..10 (3)   --transparency N 0..10 (5)   --cyclic|--no-cyclic (on)\n"
-         "  --sea-erosion|--no-sea-erosion (on)   --beach-height N 1..10 (2)\n"
-         "  --rain-erosion|--no-rain-erosion (on)   --erosion-rate N 0..10 (2)   --deposition-rate N 0..10 (2)\n"
-         "  --life-erosion|--no-life-erosion (on)   --robustness N -2..5 (0)\n"
-         "  --stepped|--no-stepped (off)   --step-count N 3..100 (10)\n"
-         "  --lighting|--no-lighting (on)   --shadows|--no-shadows (on)   --sun-height N 0..10 (3)   --ambient N 0..10 (5)\n"
-         "  --land-cover|--no-land-cover (on)   --texture-scale N 0..4 (2)   --snow N 0..10 (9)   --steep N 0..90 (55)\n"
-         "  --quality basic|flashy|slopes|realistic (realistic)   --images DIR (folder of the seven texture images)\n"
-         "  --heights FILE   raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]\n"
-         "  --texture FILE.png   every tile texture after the edge pass, one RGB PNG\n"
-         "  --summary        one JSON object on stdout: map_size, min_height, max_height, tile_size, step seconds\n";
+std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptions& o) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (o.HeightsFile) outputs.emplace_back("--heights", *o.HeightsFile);
+  if (o.TextureFile) outputs.emplace_back("--texture", *o.TextureFile);
+  if (o.SaveSettingsFile) outputs.emplace_back("--save-settings", *o.SaveSettingsFile);
+  return outputs;
 }
 
-bool ParseGenOptions(int argc, char** argv, GenOptions& o, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        error = "option " + arg + " needs " + what;
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      o.Help = true;
-      continue;
-    }
-    if (arg == "--summary") {
-      o.Summary = true;
-      continue;
-    }
-    if (arg == "--images" || arg == "--heights" || arg == "--texture") {
-      const char* v = value("a path");
-      if (!v) return false;
-      (arg == "--images" ? o.ImagesFolder : arg == "--heights" ? o.HeightsFile : o.TextureFile) = v;
-      continue;
-    }
-    if (arg == "--seed") {
-      const char* v = value("a value (any 32-bit integer)");
-      if (!v) return false;
-      long long n = 0;
-      if (!ParseInteger(v, n) || n < std::numeric_limits<std::int32_t>::min() ||
-          n > std::numeric_limits<std::int32_t>::max()) {
-        error = "option --seed takes any 32-bit integer, not '" + std::string(v) + "'";
-        return false;
-      }
-      o.Panel.Seed = static_cast<std::int32_t>(n);
-      continue;
-    }
-    if (arg == "--quality") {
-      const char* v = value("basic, flashy, slopes or realistic");
-      if (!v) return false;
-      const std::string q = v;
-      if (q == "basic") o.Panel.Quality = 0;
-      else if (q == "flashy") o.Panel.Quality = 1;
-      else if (q == "slopes") o.Panel.Quality = 2;
-      else if (q == "realistic") o.Panel.Quality = 3;
-      else {
-        error = "option --quality takes basic, flashy, slopes or realistic, not '" + q + "'";
-        return false;
-      }
-      continue;
-    }
-    bool matched = false;
-    for (const IntOption& opt : kIntOptions) {
-      if (arg != std::string("--") + opt.name) continue;
-      matched = true;
-      const std::string range = Range(opt.min, opt.max);
-      const char* v = value(("a value in " + range).c_str());
-      if (!v) return false;
-      long long n = 0;
-      if (!ParseInteger(v, n) || n < opt.min || n > opt.max) {
-        error = "option " + arg + " takes a value in " + range + ", not '" + v + "'";
-        return false;
-      }
-      o.Panel.*opt.field = static_cast<int>(n);
-      break;
-    }
-    if (matched) continue;
-    for (const FlagOption& opt : kFlagOptions) {
-      if (arg == std::string("--") + opt.name) {
-        o.Panel.*opt.field = true;
-        matched = true;
-      } else if (arg == std::string("--no-") + opt.name) {
-        o.Panel.*opt.field = false;
-        matched = true;
-      }
-      if (matched) break;
-    }
-    if (matched) continue;
-    error = "unknown option " + arg + " (see --help)";
-    return false;
+std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
+  CLI::App cli{"Builds a landscape without the window, from the parameter panel's control positions, and writes "
+               "its heights, its textures or a summary.",
+               "orvanta-gen"};
+  cli.formatter(std::make_shared<GenHelpFormatter>());
+  // An option given twice takes its last value.
+  cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The control options land here and replace the settings file's entries
+  // once everything is parsed, so that their order does not matter.
+  app::PanelSettings given;
+  for (const app::PanelControl& control : app::kPanelControls)
+    if (control.Number || control.Flag) AddControlOption(cli, control, given);
+
+  const std::string outputs = "Inputs and outputs";
+  std::string settingsFile;
+  const auto into = [](std::optional<std::string>& file) {
+    return [&file](const std::string& path) { file = path; };
+  };
+  cli.add_option("--settings", settingsFile,
+                 "start from the control positions of a settings file (saved by the window or --save-settings, or "
+                 "an export's landscape.json); options given for single controls replace its entries")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option_function<std::string>("--save-settings", into(o.SaveSettingsFile),
+                 "write the control positions to a settings file; alone, without building a landscape")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option("--images", o.ImagesFolder,
+                 std::string("folder of the seven texture images (default: the working folder, then ") +
+                     app::kInstalledTextureFolder + " beside the program)")
+      ->type_name("DIR")
+      ->group(outputs);
+  cli.add_option_function<std::string>(
+         "--heights", into(o.HeightsFile),
+         "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
+      ->type_name("FILE")
+      ->group(outputs);
+  cli.add_option_function<std::string>("--texture", into(o.TextureFile),
+                                       "every tile texture after the edge pass, one RGB PNG")
+      ->type_name("FILE.png")
+      ->group(outputs);
+  cli.add_flag("--summary", o.Summary,
+               "one JSON object on stdout: map_size, min_height, max_height, tile_size, step seconds")
+      ->group(outputs);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
+    return kBadCommandLine;
   }
-  return true;
+
+  if (!settingsFile.empty()) {
+    try {
+      app::SettingsRead read = app::ReadSettingsFile(settingsFile);
+      for (const std::string& warning : read.Warnings) std::fprintf(stderr, "orvanta-gen: %s\n", warning.c_str());
+      o.Settings = std::move(read.Settings);
+    } catch (const app::SettingsError& e) {
+      std::fprintf(stderr, "orvanta-gen: %s\n", e.what());
+      return kBadCommandLine;
+    }
+  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if ((control.Number || control.Flag) && cli.get_option("--" + std::string(control.Key))->count() > 0)
+      o.Settings.SetPosition(control, app::SettingPosition(given, control));
+  if (const std::string problem = OutputProblem(o); !problem.empty()) {
+    std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
+    return kBadCommandLine;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tools

@@ -1,5 +1,6 @@
 // orvanta-gen: builds a landscape headlessly from the panel's control positions
-// and writes its heights, textures or a summary.
+// and writes its heights, textures or a summary, and keeps the positions in a
+// settings file.
 #include <unistd.h>
 
 #include <chrono>
@@ -7,17 +8,16 @@
 #include <exception>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/land_cover_schemes.h"
-#include "app/parameter_copy.h"
+#include "app/core/landscape_build.h"
+#include "app/core/settings_file.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
-#include "platform/material_library.h"
-#include "platform/terrain_renderer.h"
 #include "tools/gen_options.h"
 
 namespace {
@@ -37,6 +37,14 @@ void ShowProgressOnTerminal() {
   std::fflush(stderr);
 }
 
+// Ends a run that could not finish: the message on a line of its own (the
+// progress line, if any, cleared first), exit code 1.
+int Fail(bool terminal, const std::string& message) {
+  landscape::SetYieldHook(nullptr);
+  std::fprintf(stderr, "%sorvanta-gen: %s\n", terminal ? "\r\033[K" : "", message.c_str());
+  return 1;
+}
+
 std::string JsonNumber(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -47,33 +55,17 @@ std::string JsonNumber(double v) {
 
 int main(int argc, char** argv) {
   tools::GenOptions options;
-  std::string error;
-  if (!tools::ParseGenOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "orvanta-gen: %s\n", error.c_str());
-    return 2;
-  }
-  if (options.Help) {
-    std::fputs(tools::GenUsage(), stdout);
-    return 0;
-  }
-
-  platform::TGLMaterialLibrary library;
-  platform::TGLTerrainRenderer renderer;
-  renderer.MaterialLibrary = &library;
-  renderer.SetTileSize(32);
+  if (const std::optional<int> exitCode = tools::ParseGenOptions(argc, argv, options)) return *exitCode;
 
   const bool terminal = isatty(STDERR_FILENO);
+  const app::PanelSettings panel = options.Settings.Panel();
   try {
-    landscape::tGLFractalHDS l;
-    l.SetTerrainRenderer(&renderer);
-    l.Name = "Landscape";
-    app::CopyParameters(options.Panel, l, nullptr);
-    if (!l.LandCover) {
-      l.SetLandCoverCallback({});
-      l.MaterialName = "Default";
-    }
-    if (l.LandCover && options.Panel.Quality == static_cast<int>(app::LandCoverQuality::Realistic))
-      app::LoadTextureImages(options.ImagesFolder);
+    // Saved first: a build that fails later still leaves the settings that made it.
+    if (options.SaveSettingsFile) app::WriteSettingsFile(*options.SaveSettingsFile, options.Settings);
+    if (!options.WantsLandscape()) return 0;
+
+    app::StandaloneLandscape built;
+    landscape::tGLFractalHDS& l = built.Landscape;
 
     std::vector<std::pair<std::string, double>> stepSeconds;
     auto stepStart = std::chrono::steady_clock::now();
@@ -89,26 +81,22 @@ int main(int argc, char** argv) {
       gProgressLandscape = &l;
       landscape::SetYieldHook(&ShowProgressOnTerminal);
     }
-    l.GenerateLandscape();
+    // Without a window nothing draws the tiles: no "Default" material, and the
+    // images only where the scheme samples them.
+    built.Build(panel, {.ImagesFolder = options.ImagesFolder,
+                        .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                        .DefaultTexture = {}});
     landscape::SetYieldHook(nullptr);
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
-    app::ReleaseTextureImages();
 
-    if (!options.HeightsFile.empty()) exporting::WriteRawHeights(options.HeightsFile, l.HeightMap);
-    if (!options.TextureFile.empty()) {
-      if (!l.LandCover) {
-        std::fprintf(stderr, "orvanta-gen: land cover is off, so there is no texture to write to %s\n",
-                     options.TextureFile.c_str());
-      } else {
-        exporting::WriteTexturePng(options.TextureFile, l, library);
-      }
-    }
+    if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
+    if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
                          ", \"max_height\": " + JsonNumber(l.MaxHeight) +
-                         ", \"tile_size\": " + std::to_string(renderer.TileSize()) + ", \"seconds\": {";
+                         ", \"tile_size\": " + std::to_string(built.Renderer.TileSize()) + ", \"seconds\": {";
       for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
         if (i) json += ", ";
         json += "\"" + stepSeconds[i].first + "\": " + JsonNumber(stepSeconds[i].second);
@@ -117,15 +105,9 @@ int main(int argc, char** argv) {
       std::puts(json.c_str());
     }
   } catch (const std::bad_alloc&) {
-    landscape::SetYieldHook(nullptr);
-    app::ReleaseTextureImages();
-    std::fprintf(stderr, "\norvanta-gen: not enough memory for a landscape of depth %d\n", options.Panel.Depth);
-    return 1;
+    return Fail(terminal, "Not enough memory for a landscape of depth " + std::to_string(panel.Depth));
   } catch (const std::exception& e) {
-    landscape::SetYieldHook(nullptr);
-    app::ReleaseTextureImages();
-    std::fprintf(stderr, "\norvanta-gen: %s\n", e.what());
-    return 1;
+    return Fail(terminal, e.what());
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/texture_file_names.h"
+#include "app/core/texture_file_names.h"
 #include "tools/periodic_noise.h"
 
 namespace tools {

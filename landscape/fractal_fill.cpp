@@ -67,7 +67,7 @@ struct FractalFill {
   }
 };
 
-// The fill point by point in the documented order; serves maps that hold
+// The fill point by point in draw order (above); serves maps that hold
 // defined points (primer landscapes) and any the column-wise fill does not.
 void FillInDrawOrder(FractalFill& fill, int depth, float amp, float roughness, bool cyclic) {
   tMapOfSingle& map = fill.map;
@@ -141,10 +141,9 @@ void BuildFractalHeights(tMapOfSingle& map, int depth, std::int32_t seed, std::i
 // tGLFractalHDS
 
 tGLFractalHDS::tGLFractalHDS(void* owner) : tGLCustomRandomHDS(owner) {
-  SetDepth(4);
+  SetDepth(4);  // sizes the maps and the tile cache
   Sea = true;
-  SetAmplitude(50);
-  roughness_ = 0.4f;
+  SetAmplitude(50);  // and with it the height bounds
 }
 
 void tGLFractalHDS::SetDepth(std::int32_t value) {

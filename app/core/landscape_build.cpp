@@ -1,0 +1,90 @@
+#include "app/core/landscape_build.h"
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "app/core/land_cover_schemes.h"
+#include "app/core/parameter_copy.h"
+#include "app/core/texture_image_search.h"
+#include "landscape/memory_budget.h"
+
+namespace app {
+
+namespace {
+
+// Every tile shows the one "Default" picture, smoothly filtered and lit by the
+// renderer's material colour.
+void AddDefaultMaterial(platform::TGLTerrainRenderer& renderer, platform::TBitmap24 image) {
+  platform::TGLMaterialLibrary* library = renderer.MaterialLibrary;
+  if (!library) throw std::runtime_error("No material library");
+  platform::TGLLibMaterial& material = library->AddTextureMaterial(kDefaultMaterialName, std::move(image));
+  platform::TGLTexture& texture = material.Material.Texture;
+  texture.MinFilter = platform::TGLMinFilter::miLinearMipmapLinear;
+  texture.MagFilter = platform::TGLMagFilter::maLinear;
+  texture.TextureMode = platform::TGLTextureMode::tmModulate;
+  texture.Disabled = false;
+}
+
+// Holds the seven texture images for the length of a build and releases them
+// on every path.
+class TextureImagesLoaded {
+ public:
+  explicit TextureImagesLoaded(const std::vector<std::string>& folders) { LoadTextureImages(folders); }
+  ~TextureImagesLoaded() { ReleaseTextureImages(); }
+  TextureImagesLoaded(const TextureImagesLoaded&) = delete;
+  TextureImagesLoaded& operator=(const TextureImagesLoaded&) = delete;
+};
+
+bool SchemeReadsImages(const landscape::tGLFractalHDS& l) {
+  return l.LandCover && l.LandCoverCallback.Code == &RealisticLandCover;
+}
+
+}  // namespace
+
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView) {
+  landscape::EnsureBuildFits({.Depth = settings.Depth,
+                              .TextureScale = TextureScaleAt(settings.TextureScale),
+                              .LandCover = settings.LandCover,
+                              .Lighting = settings.Lighting,
+                              .Shadows = settings.Shadows,
+                              .View = shownInView},
+                             landscape::AvailableMemoryBytes());
+}
+
+void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
+                      const PanelSettings& settings, void* schemeObject, const DefaultTextureSource& defaultTexture) {
+  // Linked first: setting the depth in the parameter copy tiles the renderer.
+  landscape.SetTerrainRenderer(&renderer);
+  landscape.Name = kLandscapeName;
+  CopyParameters(settings, landscape, schemeObject);
+  if (!landscape.LandCover) {
+    landscape.SetLandCoverCallback({});
+    if (defaultTexture) AddDefaultMaterial(renderer, defaultTexture());
+    landscape.MaterialName = kDefaultMaterialName;
+  }
+}
+
+CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
+                               ImageLoading when) {
+  {
+    std::optional<TextureImagesLoaded> images;
+    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imageFolders);
+    landscape.GenerateLandscape();
+  }
+  return CameraAfterBuild(landscape);
+}
+
+StandaloneLandscape::StandaloneLandscape() {
+  Renderer.MaterialLibrary = &Library;
+  Renderer.SetTileSize(kRendererTileSize);
+}
+
+void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources) {
+  EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
+  PrepareLandscape(Landscape, Renderer, settings, nullptr, sources.DefaultTexture);
+  Camera = BuildLandscape(Landscape, TextureImageFoldersFor(sources.ImagesFolder), sources.Images);
+  Renderer.SetHeightDataSource(&Landscape);
+}
+
+}  // namespace app

@@ -1,0 +1,115 @@
+#pragma once
+// Everything "Apply" does to the engine, written once for the window,
+// orvanta-gen, the tests and the benchmarks: ready a new landscape from the
+// panel settings, then build it with the seven texture images and say where the
+// camera goes. What is the window's own (cursor, progress dialog, message
+// boxes, reading the default picture, attaching the view) stays in the window.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/panel_controls.h"
+#include "app/core/view_settings.h"
+#include "landscape/rzGLRandomHDS.h"
+#include "platform/bitmap24.h"
+#include "platform/material_library.h"
+#include "platform/terrain_renderer.h"
+
+namespace app {
+
+// The terrain renderer's tile side, in grid cells.
+inline constexpr int kRendererTileSize = 32;
+
+// The name every landscape is given; its tile materials are named after it.
+inline constexpr const char* kLandscapeName = "Landscape";
+// The material that covers every tile when land cover is off.
+inline constexpr const char* kDefaultMaterialName = "Default";
+
+// Refuses a build that the memory available now cannot hold, before anything
+// of it is allocated: throws landscape::NotEnoughMemoryError ("Not enough
+// memory for a landscape of depth N: about X GB needed, Y GB available") when
+// the estimated peak of a build from settings exceeds it. shownInView counts
+// what a 3D view adds (the tiles' graphics textures and the ground grid). Call
+// it once the previous landscape is freed, so that its memory counts as
+// available.
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView);
+
+// Gives the pixels of the "Default" material. Called only when land cover is
+// off, at the moment the material is made, so that a picture that cannot be
+// read stops the preparation after the parameters are copied. May throw.
+using DefaultTextureSource = std::function<platform::TBitmap24()>;
+
+// Readies a new landscape for its build: links it to renderer, names it
+// "Landscape", copies the settings (the window's land-cover schemes bound to
+// schemeObject) and, with land cover off, installs the default scheme, adds the
+// "Default" material to the renderer's material library (trilinear
+// minification, linear magnification, modulated, enabled, its pixels from
+// defaultTexture) and makes every tile use it. Without a defaultTexture no
+// material is added (nothing draws the tiles). Throws std::bad_alloc when the
+// depth asks for more memory than there is, whatever defaultTexture throws, or
+// std::runtime_error when the renderer has no material library for the
+// "Default" material; the landscape is then linked but not ready.
+void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
+                      const PanelSettings& settings, void* schemeObject, const DefaultTextureSource& defaultTexture);
+
+// When a build loads the seven texture images.
+enum class ImageLoading {
+  EveryBuild,          // whatever the scheme, so a missing image fails every build, as in the window
+  WhenTheSchemeReadsThem,  // only for the "Realistic" scheme, which samples them
+};
+
+// Builds a prepared landscape: loads the seven texture images, each from the
+// first of imageFolders that holds it ("" is the working folder), as `when`
+// says, runs the whole pipeline, and releases the images on every path. Returns
+// where the camera goes. Throws what loading an image or the pipeline throws
+// (also what the yield hook throws, such as OperationCancelled); the landscape
+// then holds what the pipeline had reached.
+CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
+                               ImageLoading when);
+
+// A landscape with a renderer and material library of its own, for builds
+// outside the window (orvanta-gen, tests, benchmarks). The renderer serves tiles
+// of kRendererTileSize, like the window's.
+struct StandaloneLandscape {
+  StandaloneLandscape();
+  StandaloneLandscape(const StandaloneLandscape&) = delete;
+  StandaloneLandscape& operator=(const StandaloneLandscape&) = delete;
+
+  // What a build reads besides the settings.
+  struct Sources {
+    // The seven texture images' folder; empty: searched as TextureImageFolders() says.
+    std::string ImagesFolder{};
+    ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
+    DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
+  };
+
+  // Prepares and builds Landscape as "Apply" does, the schemes bound to no
+  // object, keeps the camera placement and attaches the landscape to the
+  // renderer, which then serves its tiles. Call once.
+  void Build(const PanelSettings& settings, const Sources& sources);
+
+  // Shows the built landscape in scene (an offscreen scene, say) as the window
+  // shows a fresh build: the renderer drawn by the scene, the scene
+  // scaled by scale on every axis (the isometric tile-scale trackbars), the view
+  // settings of controls, and a fresh camera where the build placed it, at its
+  // altitude over the ground as the first fly-over step sets it.
+  // groundUnder(position) is the renderer's ground height under a scene position.
+  template <SceneWithView Scene, class GroundHeight>
+  void ShowIn(Scene& scene, const ViewControls& controls, int scale, GroundHeight groundUnder) {
+    scene.TerrainRenderer = &Renderer;
+    const float s = static_cast<float>(scale);
+    scene.DummyCubeScale = {s, s, s};
+    scene.Camera = {};
+    ApplyViewSettings(ViewSettingsFor(controls, Landscape.MapSize, scene.DummyCubeScale.x), scene);
+    scene.Camera.Position = Camera.Position;
+    scene.Camera.Position.y =
+        CameraHeightOverGround(groundUnder(scene.Camera.Position), Camera.Altitude, scene.DummyCubeScale.y);
+  }
+
+  platform::TGLMaterialLibrary Library;
+  platform::TGLTerrainRenderer Renderer;
+  landscape::tGLFractalHDS Landscape;  // declared last: it goes first, while its renderer lives
+  CameraPlacement Camera;
+};
+
+}  // namespace app

@@ -1,0 +1,206 @@
+// The light map: every texel's direct-light factor, the points whose view of
+// the light is blocked set to 0, then the map smoothed.
+//
+// Every value is the one that computing point by point (and texel by texel),
+// at the precisions the landscape uses, gives. The code below gets the same
+// bits faster: a shadow march that stops once its ray has risen above the
+// highest point of the map, independent points shared between the two cores,
+// and a map held transposed while the smoothing is to come. Yields are made in
+// the same number and with the same task and progress as computing point by
+// point makes them.
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "landscape/both_cores.h"
+#include "landscape/edge_rule.h"
+#include "landscape/light_map_smoothing.h"
+#include "landscape/progress.h"
+#include "landscape/rzGLRandomHDS.h"
+
+namespace landscape {
+namespace {
+
+// Texels per side of the light map; refuses a texture scale below 1.
+int LightMapSide(int mapSize, int textureScale) {
+  if (textureScale < 1) throw std::invalid_argument("TextureScale must be at least 1");
+  const std::int64_t side = (static_cast<std::int64_t>(mapSize) + 1) * textureScale;
+  if (side > 0x7FFFFFFF) throw std::bad_alloc();
+  return static_cast<int>(side);
+}
+
+// The nearest whole number, halves to even (the processor's rounding mode);
+// values beyond the 32-bit range give INT_MIN, which the edge rule then handles.
+inline int RoundToInt(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
+
+// The highest height of the map, not-a-number ignored.
+float HighestHeight(const tMapOfSingle& map) {
+  const std::size_t cells = static_cast<std::size_t>(map.Side()) * map.Side();
+  float highest = -std::numeric_limits<float>::infinity();
+  for (std::size_t k = 0; k < cells; ++k) highest = std::max(highest, map.Data()[k]);
+  return highest;
+}
+
+// The light map as the step builds it: each map point (i, j) owns a block of
+// scale x scale texels. The smoothing runs down the columns of texels, which
+// lie a whole map side apart in memory; while it is to come the map is held
+// transposed (block [i][j] at [j][i]) and turned back at the end.
+class PointBlocks {
+ public:
+  PointBlocks(tMapOfSingle& map, int scale, bool transposed) : map_(map), scale_(scale), transposed_(transposed) {}
+
+  bool Transposed() const { return transposed_; }
+  void Fill(int i, int j, float value) const {
+    const int r0 = (transposed_ ? j : i) * scale_, c0 = (transposed_ ? i : j) * scale_;
+    for (int r = r0; r < r0 + scale_; ++r) std::fill_n(map_[r] + c0, scale_, value);
+  }
+  bool Lit(int i, int j) const {
+    return (transposed_ ? map_[j * scale_][i * scale_] : map_[i * scale_][j * scale_]) > 0;
+  }
+
+ private:
+  tMapOfSingle& map_;
+  int scale_;
+  bool transposed_;
+};
+
+// Direct light: every point's block := |normal . towardsLight| (the dot
+// product at extended precision, rounded to a single once), for points
+// 0 .. mapSize on both axes. Returns whether every value is an ordinary light
+// value (IsOrdinaryLightValue), which decides how the smoothing may compute;
+// shadows only add zeros.
+bool FillDirectLight(const tMapOfVector& normals, int mapSize, const TVector4f& towardsLight,
+                     const PointBlocks& blocks) {
+  std::atomic<bool> ordinary{true};
+  auto at = [&](int i, int j, bool& allOrdinary) {
+    const float v = std::fabs(platform::VectorDotProduct(normals[i][j], towardsLight));
+    allOrdinary &= IsOrdinaryLightValue(v);
+    blocks.Fill(i, j, v);
+  };
+  // A band of points fills a band of whole texel rows, so the bands of both
+  // cores never share a row: bands of i in place, bands of j transposed.
+  OnBothCores(0, mapSize + 1, kMinimumRowsPerCore, [&](int from, int to) {
+    bool allOrdinary = true;
+    for (int band = from; band < to; ++band)
+      for (int k = 0; k <= mapSize; ++k) {
+        if (blocks.Transposed()) {
+          at(k, band, allOrdinary);
+        } else {
+          at(band, k, allOrdinary);
+        }
+      }
+    if (!allOrdinary) ordinary.store(false);
+  });
+  return ordinary.load();
+}
+
+// Shadow casting: the lit points (i, j) for which some sample k = 2 .. reach of
+// the ray P(k) = (i, height, j) + k x step, rounded to the nearest grid point
+// through the edge rule, lies below the terrain there. step is in map units
+// (cells along x and z, height units along y), each sample a single. Returns
+// the marks, [j * (mapSize + 1) + i].
+std::vector<std::uint8_t> FindShadowedPoints(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge,
+                                             const TVector4f& step, int reach, const PointBlocks& blocks) {
+  // Once the ray is at or above the highest point and not sinking, no later
+  // sample can be higher than it.
+  const float highest = HighestHeight(heights);
+  const bool rising = step.y >= 0;
+  const int samples = std::max(reach - 1, 0);
+  std::vector<float> alongX(samples), upward(samples), alongZ(samples);
+  for (int k = 2; k <= reach; ++k) {
+    const float kf = static_cast<float>(k);
+    alongX[k - 2] = kf * step.x;
+    upward[k - 2] = kf * step.y;
+    alongZ[k - 2] = kf * step.z;
+  }
+  const int points = mapSize + 1;
+  std::vector<std::uint8_t> shadowed(static_cast<std::size_t>(points) * points, 0);
+  OnBothCores(0, points, kMinimumRowsPerCore, [&](int from, int to) {
+    std::vector<int> rowOf(samples);
+    for (int j = from; j < to; ++j) {
+      const float pz = static_cast<float>(j);
+      for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
+      for (int i = 0; i <= mapSize; ++i) {
+        if (!blocks.Lit(i, j)) continue;
+        const float px = static_cast<float>(i), py = heights[i][j];
+        for (int k = 0; k < samples; ++k) {
+          const float y = py + upward[k];
+          if (rising && y >= highest) break;
+          const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
+          if (g > y) {
+            shadowed[static_cast<std::size_t>(j) * points + i] = 1;
+            break;
+          }
+        }
+      }
+    }
+  });
+  return shadowed;
+}
+
+}  // namespace
+
+void tGLCustomRandomHDS::ComputeLightMap() {
+  if (MapSize == 0) return;
+  TaskName = "Light-map computation";
+  TaskProgress = 0;
+  const int ts = TextureScale;
+  const int n = LightMapSide(MapSize, ts);
+  LightMap.Resize(n);
+  const TVector4f towardsLight = platform::VectorNegate(platform::VectorNormalizeXYZ(LightDirection));
+  const bool smoothing = LightSmoothing && ts > 1;
+  const PointBlocks blocks(LightMap, ts, smoothing);
+
+  const bool ordinary = FillDirectLight(NormalMap, MapSize, towardsLight, blocks);
+  for (int i = 0; i <= MapSize; ++i) {
+    TaskProgress = PercentageOf(i, MapSize);
+    YieldToUserInterfaceTimes(MapSize + 1);
+  }
+
+  if (Shadows) {
+    TaskName = "Shadow casting";
+    TaskProgress = 0;
+    const TGLCoordinates& scale = RendererScale();
+    const TVector4f step{towardsLight.x * scale.x,
+                         static_cast<float>(static_cast<long double>(towardsLight.y) * 128.0L / scale.y),
+                         towardsLight.z * scale.z, 0};
+    const int reach = static_cast<int>(std::nearbyint(static_cast<long double>(MapSize) * 1.4L));
+    const std::vector<std::uint8_t> shadowed =
+        FindShadowedPoints(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks);
+    // Only a shadowed point yields, as the march makes it.
+    for (int j = 0; j <= MapSize; ++j) {
+      TaskProgress = PercentageOf(j, MapSize);
+      const std::uint8_t* row = &shadowed[static_cast<std::size_t>(j) * (MapSize + 1)];
+      for (int i = 0; i <= MapSize; ++i) {
+        if (!row[i]) continue;
+        YieldToUserInterface();
+        blocks.Fill(i, j, 0.0f);
+      }
+    }
+  }
+
+  if (LightSmoothing) {
+    TaskName = "Light-map smoothing";
+    TaskProgress = 0;
+    if (smoothing) {
+      SmoothLightMap(
+          LightMap.Data(), n, ts - 1, ordinary, [&](int pass) { TaskProgress = PercentageOf(pass, ts); },
+          &YieldToUserInterfaceTimes);
+      TransposeSquare(LightMap.Data(), n);
+    }
+  }
+}
+
+void tGLCustomRandomHDS::ResetLightMap() {
+  LightMap.Resize(LightMapSide(MapSize, TextureScale));
+  LightMap.Fill(1.0f);
+}
+
+}  // namespace landscape

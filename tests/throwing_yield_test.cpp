@@ -1,0 +1,72 @@
+// A yield hook that throws (as a cancel button does) in the middle of a step
+// whose work is shared with a second core: the build ends with that failure,
+// the helper thread has been joined, and the landscape can still be destroyed.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/core/parameter_copy.h"
+#include "shading_fixture.h"
+
+namespace {
+
+struct Cancelled : std::runtime_error {
+  Cancelled() : std::runtime_error("cancelled") {}
+};
+
+struct CancelCase {
+  const char* task;  // the step whose yields count
+  int yield;         // the yield of that step that throws
+};
+
+// The panel's defaults at depth 7 (texture scale 4, shadows) with a low sun,
+// so that shadows fall: large enough for every step below to share its work
+// with a second core where there is one.
+app::PanelSettings LowSunAtDepth7() {
+  app::PanelSettings s;
+  s.Depth = 7;
+  s.SunHeight = 8;
+  s.Quality = static_cast<int>(app::LandCoverQuality::Basic);
+  return s;
+}
+
+class CancelledBuild : public testing::TestWithParam<CancelCase> {
+ protected:
+  static void ThrowAtTheChosenYield() {
+    if (land_->TaskName == case_->task && ++yields_ == case_->yield) throw Cancelled();
+  }
+  static inline const landscape::tGLCustomRandomHDS* land_ = nullptr;
+  static inline const CancelCase* case_ = nullptr;
+  static inline int yields_ = 0;
+};
+
+TEST_P(CancelledBuild, EndsTheBuildAndLeavesTheLandscapeDestructible) {
+  auto s = std::make_unique<shading_test::ShadedLandscape>(8);
+  app::CopyParameters(LowSunAtDepth7(), s->land, nullptr);
+  land_ = &s->land;
+  case_ = &GetParam();
+  yields_ = 0;
+  landscape::SetYieldHook(&ThrowAtTheChosenYield);
+  EXPECT_THROW(s->land.GenerateLandscape(), Cancelled);
+  landscape::SetYieldHook(nullptr);
+  EXPECT_EQ(s->land.TaskName, GetParam().task);
+  s.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedSteps, CancelledBuild,
+                         testing::Values(CancelCase{"Normal computation", 1000},
+                                         CancelCase{"Light-map computation", 1000},
+                                         CancelCase{"Shadow casting", 1},
+                                         CancelCase{"Light-map smoothing", 1000},
+                                         CancelCase{"Texture creation", 1000}),
+                         [](const testing::TestParamInfo<CancelCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.task; *c; ++c)
+                             if (std::isalpha(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+}  // namespace
