@@ -13,19 +13,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/far_field_size.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/vector_geometry.h"
 
 namespace platform::gl {
 
-// The far field's texels per grid step at most: as many as the tiles' own
-// textures have at the default texture scale, so that on the default map it
-// is their exact copy.
-inline constexpr int kFarFieldMostTexelsPerStep = 4;
-// Texels along the far field's longer side at most (and the graphics system's
-// largest texture, if smaller): 256 MiB as a texture (a third more with its
-// mipmaps), against the 1.4 GB that all tile textures of a depth-12 map take.
-inline constexpr int kFarFieldMostSide = 8192;
+using platform::kFarFieldMostSide;
+using platform::kFarFieldMostTexelsPerStep;
 
 struct FarFieldLayout {
   int width = 0, height = 0;  // texels
