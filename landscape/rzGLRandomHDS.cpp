@@ -33,9 +33,12 @@ tGLBaseRandomHDS::tGLBaseRandomHDS(void* /*owner*/) {
 
 tGLBaseRandomHDS::~tGLBaseRandomHDS() = default;
 
+// DefaultLandCover draws once for every texel.
+constexpr tLandCoverDraws kDefaultLandCoverDraws{1, nullptr};
+
 void tGLBaseRandomHDS::SetLandCoverCallback(tLandCoverEvent callback) {
   if (callback.Code == nullptr) {
-    LandCoverCallback = {&DefaultLandCoverRoutine, this};
+    LandCoverCallback = {&DefaultLandCoverRoutine, this, &kDefaultLandCoverDraws};
   } else {
     LandCoverCallback = callback;
   }

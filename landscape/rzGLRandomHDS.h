@@ -34,9 +34,28 @@ class tGLBaseRandomHDS;
 // the unlit colour of texel (x, y) at height z with the given normal (a copy).
 using tLandCoverRoutine = TColorVector (*)(void* object, tGLBaseRandomHDS* sender, int x, int y, double z,
                                            TVector4f normal);
+
+// What a land-cover routine draws from the shared generator for one texel,
+// known without calling it. With it texture creation finds the generator's
+// state at every tile and paints the tiles on both cores, with the same
+// draws as painting them in order; the routine must then be safe to call from
+// two threads at once for different texels (its draws go through Random(),
+// which each thread may redirect).
+struct tLandCoverDraws {
+  // Draws every call makes.
+  int Always = 0;
+  // For a routine that makes one draw more for some texels: whether the call
+  // for the texel at height z with this normal does, the generator standing at
+  // state before the call. Null when no call does.
+  bool (*OneMore)(const tGLBaseRandomHDS& sender, double z, const TVector4f& normal, std::uint32_t state) = nullptr;
+};
+
 struct tLandCoverEvent {
   tLandCoverRoutine Code = nullptr;
   void* Object = nullptr;
+  // Null for a routine whose draws are unknown: its calls are made in texel
+  // order on the building thread.
+  const tLandCoverDraws* Draws = nullptr;
   TColorVector operator()(tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal) const {
     return Code(Object, sender, x, y, z, normal);
   }

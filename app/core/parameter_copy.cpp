@@ -23,9 +23,11 @@ platform::TVector4f SunDirection(int position) {
 void InstallScheme(landscape::tGLFractalHDS& l, int quality, void* schemeObject) {
   switch (static_cast<LandCoverQuality>(quality)) {
     case LandCoverQuality::Basic: l.SetLandCoverCallback({}); break;
-    case LandCoverQuality::Flashy: l.SetLandCoverCallback({&FlashyLandCover, schemeObject}); break;
-    case LandCoverQuality::Slopes: l.SetLandCoverCallback({&SlopesLandCover, schemeObject}); break;
-    case LandCoverQuality::Realistic: l.SetLandCoverCallback({&RealisticLandCover, schemeObject}); break;
+    case LandCoverQuality::Flashy: l.SetLandCoverCallback({&FlashyLandCover, schemeObject, &kFlashyDraws}); break;
+    case LandCoverQuality::Slopes: l.SetLandCoverCallback({&SlopesLandCover, schemeObject, &kSlopesDraws}); break;
+    case LandCoverQuality::Realistic:
+      l.SetLandCoverCallback({&RealisticLandCover, schemeObject, &kRealisticDraws});
+      break;
     default: break;
   }
 }
