@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QOpenGLContext>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -15,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/core/cancellation.h"
 #include "app/core/landscape_build.h"
 #include "app/dlgProgressU.h"
 #include "app/error_report.h"
@@ -52,15 +52,13 @@ TdlgKestrin::TdlgKestrin(QWidget* parent) : QWidget(parent) {
   };
   BuildWindow();
   SetUpScene();
+  app::Keyboard().SetFlightWindow(this);  // its keys fly the camera
   app::Guarded([this] { FormCreate(); });
 }
 
 TdlgKestrin::~TdlgKestrin() {
   app::Guarded([this] { FormDestroy(); });
   // The view reads the renderer, which is a member: let the view go first.
-  // Its context outlives the view's own destructor; the view's clean-up must
-  // not be called back from there.
-  if (QOpenGLContext* context = SceneViewer1->context()) QObject::disconnect(context, nullptr, SceneViewer1, nullptr);
   delete SceneViewer1;
   SceneViewer1 = nullptr;
   if (dlgKestrin == this) dlgKestrin = nullptr;
@@ -106,6 +104,7 @@ void TdlgKestrin::BuildWindow() {
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddSettingsButtons(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);
@@ -163,18 +162,16 @@ void TdlgKestrin::btApplyClick() {
   if (Building) return;  // a build is under way; it must not be replaced now
   const app::PanelSettings settings = ReadPanelSettings();
   try {
+    FreeLandscape();
     try {
-      // Freeing the old landscape detaches it from the renderer, which releases
-      // its tiles; their texture materials and any earlier "Default" material
-      // then have no users left and go.
-      Landscape.reset();
-      GLMaterialLibrary1.DeleteUnusedMaterials();
+      // A build that cannot fit is refused before its landscape exists, so the
+      // view stays empty and nothing of it holds memory.
+      app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true);
       Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
       app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, this,
-                            [this] { return app::LoadPictureBitmap(edDefaultTexture->text()); });
+                            [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
     } catch (...) {
-      // The new landscape stays, neither built nor attached to the view.
-      TerrainRenderer1.SetHeightDataSource(nullptr);
+      DiscardFailedLandscape();
       throw;
     }
     RebuildLandscape();
@@ -185,12 +182,12 @@ void TdlgKestrin::btApplyClick() {
 }
 
 void TdlgKestrin::RebuildLandscape() {
-  if (Building) return;
+  if (Building || !Landscape) return;
   Building = true;
-  const bool applyWasEnabled = btApply->isEnabled();
-  changedDuringBuild_ = false;
   btApply->setEnabled(false);  // refused for the duration of the build
   bool cursorSet = false;
+  // "Cancel" in the progress dialog makes the engine's next yield throw.
+  const app::CancellableSpan cancellable;
   // Runs whether or not the build succeeded: the window is usable again and
   // shows whatever landscape there is.
   auto cleanUp = [&] {
@@ -208,23 +205,50 @@ void TdlgKestrin::RebuildLandscape() {
     SetViewActive(false);
     if (dlgProgress) {
       dlgProgress->lblTask->setText(QStringLiteral("Landscape generation"));
+      dlgProgress->OnCancel = [] { app::RequestCancel(); };
       dlgProgress->ShowProgress();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet = true;
-    // The images come from the working folder, for every scheme: a missing
-    // image fails every build.
-    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, "", app::ImageLoading::EveryBuild);
+    // The images are loaded for every scheme: a missing image fails every build.
+    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
     CameraAltitude = camera.Altitude;
     SceneViewer1->Camera.Position = camera.Position;
-    RedrawView();
-  } catch (...) {
+  } catch (const app::OperationCancelled&) {
+    // The user stopped the build: not a failure, nothing to report.
+    DiscardFailedLandscape();
     cleanUp();
-    btApply->setEnabled(applyWasEnabled || changedDuringBuild_);
+    return;
+  } catch (...) {
+    DiscardFailedLandscape();
+    cleanUp();
     throw;
   }
   cleanUp();
   btApply->setEnabled(false);  // no parameter change is pending
+  // Depth of view, fog and detail follow the new map's size at once, as they
+  // do after the first build.
+  OnCameraChanged();
+}
+
+void TdlgKestrin::FreeLandscape() {
+  // Freeing the landscape detaches it from the renderer, which releases its
+  // tiles; their texture materials and any earlier "Default" material then
+  // have no users left and go.
+  Landscape.reset();
+  GLMaterialLibrary1.DeleteUnusedMaterials();
+}
+
+void TdlgKestrin::DiscardFailedLandscape() {
+  FreeLandscape();
+  RedrawView();
+  btApply->setEnabled(true);
+}
+
+QString TdlgKestrin::DefaultTexturePath() const {
+  const QString text = edDefaultTexture->text();
+  if (text.contains('/')) return text;
+  return QString::fromStdString(app::LocateFile(ImageFolders, text.toStdString()));
 }
 
 void TdlgKestrin::SetViewActive(bool active) {

@@ -1,26 +1,31 @@
 #pragma once
 // The main window: the 3D view of the landscape above the tabbed parameter
-// panel and a strip with the camera-position label and "Apply". It owns one
-// landscape at a time, builds it at the first activation and on every "Apply",
-// and flies the camera over it.
+// panel and a strip with the camera-position label, the settings-file buttons
+// and "Apply". It owns one landscape at a time, builds it at the first
+// activation and on every "Apply", and flies the camera over it.
 //
 // The implementation is split by concern: dlgKestrinU.cpp (life cycle and
 // landscape requests), dlgKestrinU_panel.cpp (the parameter panel),
+// dlgKestrinU_settings.cpp (settings files and the reset to the defaults),
 // dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption).
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/async_timer.h"
 #include "app/core/panel_controls.h"
+#include "app/core/texture_image_search.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 #include "platform/terrain_renderer.h"
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -33,6 +38,7 @@ namespace platform::gl {
 class TGLSceneViewer;
 }
 namespace app {
+class KeptSettings;
 class TRadioGroup;
 class TSpinEdit;
 }
@@ -55,6 +61,9 @@ class TdlgKestrin : public QWidget {
   QTabWidget* PageControl1 = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* lblDebug = nullptr;
+  QPushButton* btOpenSettings = nullptr;   // "Open settings…", Ctrl+O
+  QPushButton* btSaveSettings = nullptr;   // "Save settings…", Ctrl+S
+  QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
   QPushButton* btApply = nullptr;
   QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
   // Topography
@@ -129,6 +138,16 @@ class TdlgKestrin : public QWidget {
   // Where the picture dialog of btDefaultTextureClick comes from; returns the
   // chosen file or an empty string when cancelled. Replaceable by tests.
   std::function<QString()> PickPictureFile;
+  // Where "Open settings…" and "Save settings…" get their file; return an
+  // empty string when cancelled. Replaceable by tests.
+  std::function<QString()> PickSettingsFileToOpen;
+  std::function<QString()> PickSettingsFileToSave;
+  // Shows a warning about something that was still done (a settings file's
+  // unknown entries). Replaceable by tests.
+  std::function<void(const QString& message)> ShowWarning;
+  // The folders searched for the seven texture images and for a default
+  // texture given by its bare name, in order ("" is the working folder).
+  std::vector<std::string> ImageFolders = app::TextureImageFolders();
 
   // --- Life cycle (these may throw; the window's event handling reports) ---
   void FormCreate();
@@ -140,22 +159,55 @@ class TdlgKestrin : public QWidget {
 
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
-  // a build runs.
+  // a build runs. A landscape that fails to be prepared or built is dropped.
   void btApplyClick();
   // One build of Landscape with progress dialog, wait cursor and texture
-  // images, then the camera placement. Clean-up runs on every path.
+  // images, then the camera placement and the view settings for the new map.
+  // Clean-up runs on every path. A build that fails or that the user cancels
+  // leaves no landscape (the view empty, "Apply" enabled); a failure is
+  // passed on, a cancel is not.
   void RebuildLandscape();
   void SetViewActive(bool active);
   void btDefaultTextureClick();
 
   // --- Parameter panel ---
   void OnTopographyChanged();
+  // Editing of sender ended (Enter, the focus leaving it, an arrow): the focus
+  // goes to the sink unless the user moved it into another spin box.
+  void SpinEditFinished(const app::TSpinEdit* sender);
   void OnLightChanged();
   void ckIsometricClick();
   void PageControl1Change();
   void TrackBar2Change();
   // The panel's control positions, read as the parameter copy reads them.
   app::PanelSettings ReadPanelSettings() const;
+  // The position of a control of the table, and setting it as the user would
+  // (its handlers run).
+  int ControlPosition(const app::PanelControl& control) const;
+  void SetControlPosition(const app::PanelControl& control, int position);
+
+  // --- Settings files ---
+  void btOpenSettingsClick();
+  void btSaveSettingsClick();
+  // Every control of the panel and the default texture back to its default;
+  // enables "Apply" without building.
+  void btResetSettingsClick();
+  // Sets every control the file keeps (its default where the file has no
+  // entry) and enables "Apply" without building; unknown entries are shown as
+  // a warning. A file that cannot be read or is refused throws a message
+  // naming the file and the entry, and changes nothing.
+  void OpenSettingsFile(const QString& path);
+  // Writes the kept controls' positions, whole or not at all; throws naming
+  // the file and the reason.
+  void SaveSettingsFile(const QString& path);
+  // The files named on the command line at start: opens the first, so that
+  // the first build uses it; says that the others are not opened. Throws as
+  // OpenSettingsFile, leaving the defaults.
+  void OpenStartFiles(const QStringList& files);
+  // What a settings file keeps, read from the controls.
+  app::KeptSettings ReadKeptSettings() const;
+  // Sets the kept controls and the default texture box from settings.
+  void ShowKeptSettings(const app::KeptSettings& settings);
 
   // --- 3D view and navigation ---
   void OnCameraChanged();
@@ -176,15 +228,25 @@ class TdlgKestrin : public QWidget {
  private:
   void BuildWindow();
   void BuildParameterPanel();
+  // The settings-file buttons, added to the bottom strip left of "Apply".
+  void AddSettingsButtons(QHBoxLayout* strip);
   void ConnectPanelHandlers();
   void SetUpScene();
   void RedrawView();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
+  // Frees the landscape, then the materials that nothing uses any more (its
+  // tile textures, an earlier "Default").
+  void FreeLandscape();
+  // Frees a landscape that could not be made, so its memory goes at once and
+  // the view shows nothing; "Apply" stays available to build one.
+  void DiscardFailedLandscape();
+  // The default texture file to read: a bare name is searched like the images.
+  QString DefaultTexturePath() const;
 
   bool closeRequested_ = false;
-  bool changedDuringBuild_ = false;
   bool outerSizeFixed_ = false;
+  QString settingsFolder_;  // where the settings dialogs open: the last file's folder
 };
 
 // The single main window, created at program start.

@@ -3,16 +3,23 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <stdexcept>
 #include <string>
@@ -80,9 +87,72 @@ app::TSpinEdit* NewSpinEdit(QWidget* parent, const app::PanelControl& control, c
   return s;
 }
 
+// A label whose accelerator only moves the focus to its buddy: a plain label
+// would also click a button buddy (the "..." of the default texture, which
+// opens the file dialog).
+class TFocusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Shortcut && buddy()) {
+      if (buddy()->isEnabled()) buddy()->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    return QLabel::event(event);
+  }
+};
+
+// Shows a trackbar's position as a tooltip while it is dragged or hovered; on
+// hover a trackbar's hint, where it has one, follows on a second line.
+class TValueTips : public QObject {
+ public:
+  using QObject::QObject;
+
+  void Watch(QSlider* trackBar) {
+    trackBar->installEventFilter(this);
+    connect(trackBar, &QSlider::sliderMoved, this,
+            [trackBar](int position) { QToolTip::showText(QCursor::pos(), QString::number(position), trackBar); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* trackBar = qobject_cast<QSlider*>(watched);
+    if (trackBar && event->type() == QEvent::ToolTip) {
+      QString tip = QString::number(trackBar->value());
+      if (!trackBar->toolTip().isEmpty()) tip += '\n' + trackBar->toolTip();
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, trackBar);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Tabs that highlight under the mouse. The tab bar marks the tab under the
+// mouse once it receives hover events; the application's style (Fusion) draws
+// that tab like the others, so a light wash of the highlight colour goes over
+// its shape, under its caption.
+class THotTrackTabStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    const bool hot = (option->state & State_MouseOver) && (option->state & State_Enabled) &&
+                     !(option->state & State_Selected);
+    if (element != CE_TabBarTabShape || !hot) return;
+    QColor wash = option->palette.color(QPalette::Highlight);
+    wash.setAlpha(kWashAlpha);
+    painter->fillRect(option->rect.adjusted(2, 2, -2, -1), wash);
+  }
+
+ private:
+  static constexpr int kWashAlpha = 56;
+};
+
 // A right-aligned label whose accelerator moves the focus to buddy.
 QLabel* NewLabel(QWidget* parent, const char* caption, QWidget* buddy, const char* name = nullptr) {
-  auto* l = new QLabel(QString::fromUtf8(caption), parent);
+  auto* l = new TFocusLabel(QString::fromUtf8(caption), parent);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   l->setBuddy(buddy);
   if (name) l->setObjectName(QString::fromLatin1(name));
@@ -368,7 +438,10 @@ void TdlgKestrin::BuildParameterPanel() {
     mmCredits->setReadOnly(true);
     mmCredits->setFixedWidth(265);
     mmCredits->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmCredits->document()->setDocumentMargin(1);
+    // Seven lines of the window's font fill the page's height exactly: no margin
+    // above or below, and no scroll bar that would take the room of the last.
+    mmCredits->document()->setDocumentMargin(0);
+    mmCredits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QStringList lines;
     for (const char* line : kCreditLines) lines << QString::fromUtf8(line);
     mmCredits->setPlainText(lines.join('\n'));
@@ -396,6 +469,14 @@ void TdlgKestrin::BuildParameterPanel() {
   }
   EndRow(row);
   PageControl1->setCurrentIndex(0);
+  QTabBar* tabs = PageControl1->tabBar();
+  tabs->setAttribute(Qt::WA_Hover);
+  auto* hotTrack = new THotTrackTabStyle;
+  hotTrack->setParent(tabs);  // a widget does not own its style
+  tabs->setStyle(hotTrack);
+
+  auto* tips = new TValueTips(this);
+  for (QSlider* t : PageControl1->findChildren<QSlider*>()) tips->Watch(t);
 }
 
 void TdlgKestrin::ConnectPanelHandlers() {
@@ -404,8 +485,21 @@ void TdlgKestrin::ConnectPanelHandlers() {
   auto guard = [this](void (TdlgKestrin::*handler)()) {
     return [this, handler] { app::Guarded([this, handler] { (this->*handler)(); }); };
   };
-  for (app::TSpinEdit* s : {seDepth, seSeed, seStepCount})
-    connect(s, &app::TSpinEdit::Changed, this, guard(&TdlgKestrin::OnTopographyChanged));
+  for (app::TSpinEdit* s : {seDepth, seSeed, seStepCount}) {
+    // While the user types, each keystroke only marks the change; the focus
+    // goes to the sink when the editing ends, so numbers can be typed.
+    connect(s, &app::TSpinEdit::Changed, this, [this, s] {
+      app::Guarded([this, s] {
+        if (s->IsEditing()) {
+          MarkParametersChanged();
+        } else {
+          OnTopographyChanged();
+        }
+      });
+    });
+    connect(s, &app::TSpinEdit::EditingFinished, this,
+            [this, s] { app::Guarded([this, s] { SpinEditFinished(s); }); });
+  }
   for (QSlider* t : {tbRoughness, tbAmplitude, tbSeaLevel, tbTransparency, tbBeachHeight, tbErosionRate,
                      tbDepositionRate, tbRobustness})
     connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnTopographyChanged));
@@ -438,6 +532,12 @@ void TdlgKestrin::OnTopographyChanged() {
   MarkParametersChanged();
 }
 
+void TdlgKestrin::SpinEditFinished(const app::TSpinEdit* sender) {
+  for (const app::TSpinEdit* s : {seDepth, seSeed, seStepCount})
+    if (s != sender && s->IsEditing()) return;
+  DummyTrackbar->setFocus();
+}
+
 void TdlgKestrin::OnLightChanged() {
   DummyTrackbar->setFocus();
   MarkParametersChanged();
@@ -448,12 +548,8 @@ void TdlgKestrin::OnLightChanged() {
 }
 
 void TdlgKestrin::MarkParametersChanged() {
-  // "Apply" stays disabled while a build runs; a failed build leaves it enabled.
-  if (Building) {
-    changedDuringBuild_ = true;
-  } else {
-    btApply->setEnabled(true);
-  }
+  // "Apply" stays disabled while a build runs; the build's end decides.
+  if (!Building) btApply->setEnabled(true);
 }
 
 void TdlgKestrin::ckIsometricClick() {
@@ -472,22 +568,31 @@ void TdlgKestrin::TrackBar2Change() { DummyTrackbar->setFocus(); }
 
 app::PanelSettings TdlgKestrin::ReadPanelSettings() const {
   app::PanelSettings settings;
-  for (const app::PanelControl& control : app::kPanelControls) {
-    if (!control.Number && !control.Flag) continue;
-    const QWidget* w = PageControl1->findChild<const QWidget*>(NameOf(control));
-    int position = 0;
-    if (const auto* spin = dynamic_cast<const app::TSpinEdit*>(w)) {
-      position = spin->Value();
-    } else if (const auto* slider = qobject_cast<const QSlider*>(w)) {
-      position = slider->value();
-    } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
-      position = check->isChecked() ? 1 : 0;
-    } else if (const auto* radio = dynamic_cast<const app::TRadioGroup*>(w)) {
-      position = radio->ItemIndex();
-    } else {
-      throw std::logic_error("The panel lacks its control " + std::string(control.Name));
-    }
-    app::SetSettingPosition(settings, control, position);
-  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if (control.Number || control.Flag) app::SetSettingPosition(settings, control, ControlPosition(control));
   return settings;
+}
+
+int TdlgKestrin::ControlPosition(const app::PanelControl& control) const {
+  const QWidget* w = PageControl1->findChild<const QWidget*>(NameOf(control));
+  if (const auto* spin = dynamic_cast<const app::TSpinEdit*>(w)) return spin->Value();
+  if (const auto* slider = qobject_cast<const QSlider*>(w)) return slider->value();
+  if (const auto* check = qobject_cast<const QCheckBox*>(w)) return check->isChecked() ? 1 : 0;
+  if (const auto* radio = dynamic_cast<const app::TRadioGroup*>(w)) return radio->ItemIndex();
+  throw std::logic_error("The panel lacks its control " + std::string(control.Name));
+}
+
+void TdlgKestrin::SetControlPosition(const app::PanelControl& control, int position) {
+  QWidget* w = PageControl1->findChild<QWidget*>(NameOf(control));
+  if (auto* spin = dynamic_cast<app::TSpinEdit*>(w)) {
+    spin->SetValue(position);
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    slider->setValue(position);
+  } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+    check->setChecked(position != 0);
+  } else if (auto* radio = dynamic_cast<app::TRadioGroup*>(w)) {
+    radio->SetItemIndex(position);
+  } else {
+    throw std::logic_error("The panel lacks its control " + std::string(control.Name));
+  }
 }

@@ -141,7 +141,9 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   // moving along a tilted view changes only x and z in the end.
   const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);
   camera.Position.y = app::CameraHeightOverGround(ground, CameraAltitude, c.y);
-  RedrawView();
+  // Without a landscape (after a failed or cancelled build) the view is sky
+  // from every camera position: no need to redraw it a thousand times a second.
+  if (TerrainRenderer1.HeightDataSource()) RedrawView();
 }
 
 void TdlgKestrin::Timer1Timer() {

@@ -1,8 +1,10 @@
 #include "app/key_state.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace app {
 
@@ -14,8 +16,28 @@ KeyStateTracker::~KeyStateTracker() {
   if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
 }
 
+void KeyStateTracker::SetFlightWindow(QWidget* window) {
+  flightWindow_ = window;
+  ReleaseAll();
+}
+
+bool KeyStateTracker::KeysCount() const {
+  QWidget* flight = flightWindow_;
+  if (!flight || QApplication::activeWindow() != flight) return false;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  // A modeless dialog (the progress dialog) takes the keys, too.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != flight && top->isVisible() && qobject_cast<QDialog*>(top)) return false;
+  return true;
+}
+
 bool KeyStateTracker::AsyncKeyState(int vk) {
   if (vk < 0 || vk > 255) return false;
+  if (!held_[vk] && !pressedSinceQuery_[vk]) return false;
+  if (!KeysCount()) {
+    ReleaseAll();
+    return false;
+  }
   const bool down = held_[vk] || pressedSinceQuery_[vk];
   pressedSinceQuery_[vk] = false;
   return down;
@@ -32,7 +54,10 @@ void KeyStateTracker::Release(int vk) {
   held_[vk] = false;
 }
 
-void KeyStateTracker::ReleaseAll() { held_.reset(); }
+void KeyStateTracker::ReleaseAll() {
+  held_.reset();
+  pressedSinceQuery_.reset();
+}
 
 int KeyStateTracker::VirtualKeyOf(int qtKey) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;  // same codes
@@ -59,9 +84,14 @@ bool KeyStateTracker::eventFilter(QObject* watched, QEvent* event) {
   // A key event passes here once per object it is offered to; recording it is
   // idempotent, so that does no harm.
   switch (event->type()) {
-    case QEvent::KeyPress:
-      Press(VirtualKeyOf(static_cast<QKeyEvent*>(event)->key()));
+    case QEvent::KeyPress: {
+      // Only presses that go to a control of the flight window while keys count:
+      // one that a dialog takes stays the dialog's.
+      const auto* target = qobject_cast<const QWidget*>(watched);
+      if (target && flightWindow_ && target->window() == flightWindow_ && KeysCount())
+        Press(VirtualKeyOf(static_cast<QKeyEvent*>(event)->key()));
       break;
+    }
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (!key->isAutoRepeat()) Release(VirtualKeyOf(key->key()));

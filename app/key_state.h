@@ -1,9 +1,15 @@
 #pragma once
-// Stand-in for the platform's asynchronous key-state query. An application-wide
-// event filter watches the key events of every window of the program, so the
-// state is known whichever of them has the focus.
+// Stand-in for the platform's asynchronous key-state query, for the fly-over.
+// An application-wide event filter watches the key events that reach the
+// flight window (the main window), whichever of its controls has the focus.
+// Keys count only while that window is the active window and no dialog or
+// message box is open: a key that a dialog consumes (Escape closing a file
+// dialog or a message box, say) never reaches the fly-over.
 #include <QObject>
+#include <QPointer>
 #include <bitset>
+
+class QWidget;
 
 namespace app {
 
@@ -28,15 +34,25 @@ class KeyStateTracker : public QObject {
   explicit KeyStateTracker(QObject* parent = nullptr);
   ~KeyStateTracker() override;
 
+  // The window whose keys count; none (the start): no key counts.
+  void SetFlightWindow(QWidget* window);
+  QWidget* FlightWindow() const { return flightWindow_; }
+  // Whether keys count now: the flight window is the active window, and no
+  // dialog, message box or popup is open.
+  bool KeysCount() const;
+
   // True when the key is held now or was pressed since the previous query for
-  // it; the query forgets the "pressed since" part. Codes outside 0..255 are
-  // never down.
+  // it, while keys count; the query forgets the "pressed since" part. While keys
+  // do not count it is false and everything recorded is forgotten. Codes
+  // outside 0..255 are never down.
   bool AsyncKeyState(int vk);
 
-  // What the filter does on a key press and release (also usable by tests).
+  // What the filter does on a key press that reaches the flight window while
+  // keys count, and on any key release (also usable by tests).
   void Press(int vk);
   void Release(int vk);
-  // Forgets held keys: once the program loses the focus no releases arrive.
+  // Forgets held and pressed keys: once the program loses the focus no
+  // releases arrive.
   void ReleaseAll();
 
   // The virtual-key code of a Qt key, or -1 for a key the program does not track.
@@ -46,6 +62,7 @@ class KeyStateTracker : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QPointer<QWidget> flightWindow_;
   std::bitset<256> held_;
   std::bitset<256> pressedSinceQuery_;
 };

@@ -1,25 +1,47 @@
-// Orvanta: creates the main window and the hidden progress dialog, then runs
-// the event loop until the main window is closed.
+// Orvanta: creates the main window and the hidden progress dialog, opens the
+// settings file named on the command line, then runs the event loop until the
+// main window is closed.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
 #include <exception>
 
 #include "app/dlgKestrinU.h"
 #include "app/dlgProgressU.h"
+#include "app/error_report.h"
 #include "app/key_state.h"
 #include "app/ui_yield.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvanta"));
+
+  QCommandLineParser commandLine;
+  commandLine.setApplicationDescription(
+      QStringLiteral("Grows a random fractal landscape and lets you fly over it."));
+  commandLine.addHelpOption();
+  commandLine.addPositionalArgument(
+      QStringLiteral("settings"),
+      QStringLiteral("A settings file to start from (saved by \"Save settings…\" or orvanta-gen --save-settings)."),
+      QStringLiteral("[FILE.json]"));
+  const bool understood = commandLine.parse(QApplication::arguments());
+  if (understood && commandLine.isSet(QStringLiteral("help"))) commandLine.showHelp(0);
+
   int result = 1;
   try {
     app::InstallUiYieldHook();  // builds let the event loop run
     app::Keyboard();            // watches the keys for the fly-over
     dlgKestrin = new TdlgKestrin;
     dlgProgress = new TdlgProgress;
-    // Both windows exist before the loop: the first activation builds, and
-    // finds the progress dialog in place.
+    // A command line that cannot be used is reported once the window shows;
+    // the program starts at the defaults.
+    if (understood) {
+      app::Guarded([&] { dlgKestrin->OpenStartFiles(commandLine.positionalArguments()); });
+    } else {
+      app::ReportError(commandLine.errorText());
+    }
+    // Both windows exist before the loop: the first activation builds, from
+    // the opened file's settings, and finds the progress dialog in place.
     dlgKestrin->show();
     dlgKestrin->activateWindow();
     result = QApplication::exec();

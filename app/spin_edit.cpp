@@ -1,6 +1,7 @@
 #include "app/spin_edit.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +45,8 @@ TSpinEdit::TSpinEdit(int minValue, int maxValue, int value, QWidget* parent)
   connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 }
 
+bool TSpinEdit::IsEditing() const { return editor_->hasFocus(); }
+
 bool TSpinEdit::ParsedEntry(long long& value) const {
   bool ok = false;
   QString text = editor_->text();
@@ -78,18 +81,26 @@ void TSpinEdit::CheckRange() {
 
 void TSpinEdit::Step(int delta) {
   const long long next = static_cast<long long>(Value()) + delta;
-  if (next < std::numeric_limits<int>::min() || next > std::numeric_limits<int>::max()) return;
-  SetValue(static_cast<int>(next));
+  if (next >= std::numeric_limits<int>::min() && next <= std::numeric_limits<int>::max())
+    SetValue(static_cast<int>(next));
+  emit EditingFinished();
 }
 
 bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
     if (event->type() == QEvent::FocusOut) {
       CheckRange();
+      // The line edit's own context menu takes the focus for a moment only.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) emit EditingFinished();
     } else if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Up || key == Qt::Key_Down) {
         Step(key == Qt::Key_Up ? 1 : -1);
+        return true;
+      }
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        CheckRange();
+        emit EditingFinished();
         return true;
       }
     }

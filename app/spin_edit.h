@@ -1,9 +1,9 @@
 #pragma once
 // An integer entry box with up and down buttons. Unlike a QSpinBox it never
 // corrects the text while the user types: a value outside the range is pulled
-// to the nearest bound only when the box loses the focus, and an empty or
-// non-numeric entry reads as the minimum. With minimum and maximum both 0 any
-// 32-bit integer is accepted.
+// to the nearest bound only when editing ends (Enter, or the box losing the
+// focus), and an empty or non-numeric entry reads as the minimum. With minimum
+// and maximum both 0 any 32-bit integer is accepted.
 #include <QWidget>
 
 class QLineEdit;
@@ -30,10 +30,16 @@ class TSpinEdit : public QWidget {
   // Replaces the entry's text as typed, without correcting it.
   void SetText(const QString& text);
   QLineEdit* Editor() const { return editor_; }
+  // The user is typing into the box: its entry has the focus.
+  bool IsEditing() const;
 
  signals:
   // Every change of the text, typed or set.
   void Changed();
+  // Editing ended: Enter, the focus leaving the entry (not for its context
+  // menu), or a step by an arrow button or the Up and Down keys. The entry is
+  // in range by then.
+  void EditingFinished();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/core/cancellation.h"
 #include "landscape/progress.h"
 
 namespace app {
@@ -48,6 +49,9 @@ void ProcessPendingEventsRateLimited() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   ++s.counters.EventRuns;
   s.lastRun = s.lastRead = Clock::now();
+  // A "Cancel" clicked while the events ran stops the operation here, on its
+  // own thread, outside any event handler.
+  ThrowIfCancelRequested();
 }
 
 void InstallUiYieldHook() { landscape::SetYieldHook(&ProcessPendingEventsRateLimited); }

@@ -15,7 +15,8 @@ namespace app {
 inline constexpr int kYieldIntervalMs = 5;
 
 // The hook itself: processes pending events when kYieldIntervalMs have passed
-// since it last did.
+// since it last did, then throws OperationCancelled (cancellation.h) when one
+// of those events asked the running operation to stop.
 void ProcessPendingEventsRateLimited();
 
 // Installs ProcessPendingEventsRateLimited as the engine's yield hook.

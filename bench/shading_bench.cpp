@@ -26,7 +26,7 @@ std::unique_ptr<platform::TBitmap24> StandIn(std::uint32_t seed) {
 
 void LoadImages() {
   try {
-    app::LoadTextureImages(ORVANTA_ASSETS_DIR);
+    app::LoadTextureImages({ORVANTA_ASSETS_DIR});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "shading_bench: %s; using generated images\n", e.what());
     app::Images.Moss = StandIn(1);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +22,11 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "app/core/land_cover_schemes.h"
 #include "app/gauge.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
@@ -35,20 +38,6 @@ using guitest::Program;
 using guitest::WorkingFolder;
 
 namespace {
-
-// The heights as orvanta-gen writes them: for y, for x, little-endian float32.
-QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
-  QByteArray bytes;
-  const int side = l.HeightMap.Side();
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const float h = l.HeightMap[x][y];
-      char b[4];
-      std::memcpy(b, &h, 4);  // the machines are little-endian
-      bytes.append(b, 4);
-    }
-  return bytes;
-}
 
 // Opens a named pipe for writing after ten seconds unless destroyed before,
 // which releases a reader that blocked on it.
@@ -92,6 +81,20 @@ class ApplyTest : public QObject {
 
   // Quick builds: small maps, the cheap land cover.
   void MakeBuildsQuick() { W().rgTextureQuality->SetItemIndex(0); }
+
+  // What the view shows of a build: its settings and the triangles of one frame.
+  struct ViewAfterBuild {
+    float DepthOfView, FocalLength, FogStart, FogEnd, QualityDistance;
+    bool Fog;
+    platform::TVector3f Camera;
+    int Triangles;
+  };
+  ViewAfterBuild ViewNow() {
+    platform::gl::TGLSceneViewer& v = *W().SceneViewer1;
+    v.grabFramebuffer();  // draws one frame
+    return {v.Camera.DepthOfView, v.Camera.FocalLength, v.Fog.Start, v.Fog.End,
+            W().TerrainRenderer1.QualityDistance, v.Fog.Enabled, v.Camera.Position, v.LastTriangleCount()};
+  }
 
  private slots:
   void init() {
@@ -196,12 +199,13 @@ class ApplyTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
     QCOMPARE(expected.size(), (W().Landscape->MapSize + 1) * (W().Landscape->MapSize + 1) * 4);
-    QVERIFY(HeightBytes(*W().Landscape) == expected);
+    QVERIFY(guitest::HeightBytes(*W().Landscape) == expected);
   }
 
   void missingImagesFailTheBuildAndCleanUp() {
     QVERIFY(guitest::FirstBuild(W(), 4));
     WorkingFolder empty(false);
+    W().ImageFolders = {""};  // the working folder only
     W().tbRoughness->setValue(6);  // a change is pending
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
@@ -209,14 +213,16 @@ class ApplyTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(W().ViewActive);
     QVERIFY(W().AsyncTimer1.Enabled());
-    QVERIFY(W().Landscape);  // the new landscape object stays in place
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
-    QVERIFY(W().btApply->isEnabled());  // as before the build
+    QVERIFY(!W().Landscape);  // dropped with its memory; the view is empty
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
+    QVERIFY(W().btApply->isEnabled());
     QVERIFY(!W().Building);
   }
 
   void missingImagesFailEveryLandCover() {
     WorkingFolder empty(false);
+    W().ImageFolders = {""};
     W().ckTexture->setChecked(false);
     W().edDefaultTexture->setText(folder_->Path() + QStringLiteral("/nature073-Terre+Herbe.jpg"));
     QVERIFY(!guitest::FirstBuild(W(), 4));
@@ -224,6 +230,42 @@ class ApplyTest : public QObject {
     // A failed first build is not retried by the next activation.
     QVERIFY(app::Guarded([&] { W().FormActivate(); }));
     QCOMPARE(errors_->Messages.size(), 1);
+  }
+
+  // The seven images, and a default texture given by its bare name, are found
+  // from any working folder: by the window and orvanta-gen run from the build
+  // tree (the source's assets), by an installed orvanta-gen in
+  // ../share/orvanta/textures beside it; an image found nowhere is named.
+  void imagesFoundFromAnotherWorkingFolder() {
+    const WorkingFolder images;
+    const WorkingFolder elsewhere(false);
+    W().rgTextureQuality->SetItemIndex(3);  // "Realistic" samples the images
+    QVERIFY(guitest::FirstBuild(W(), 4));
+    W().ckTexture->setChecked(false);
+    QVERIFY(guitest::Apply(W()));
+    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 1);  // "Default", from the bare name
+
+    auto gen = [&](const QString& program) {
+      QProcess p;
+      p.setWorkingDirectory(elsewhere.Path());
+      p.start(program, {"--depth", "4", "--quality", "realistic", "--summary"});
+      p.waitForFinished(120000);
+      return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    QCOMPARE(gen(QStringLiteral(ORVANTA_GEN_PATH)).first, 0);
+
+    const QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/orvanta")));
+    const QString installed = prefix.filePath(QStringLiteral("bin/orvanta-gen"));
+    QVERIFY(QFile::copy(QStringLiteral(ORVANTA_GEN_PATH), installed));
+    const auto [missingCode, missingMessage] = gen(installed);
+    QCOMPARE(missingCode, 1);
+    QVERIFY2(missingMessage.contains(QStringLiteral("Cannot open file mousse_1.jpg")), qPrintable(missingMessage));
+    QVERIFY(QFile::link(images.Path(), prefix.filePath(QStringLiteral("share/orvanta/textures"))));
+    const auto [code, message] = gen(installed);
+    QVERIFY2(code == 0, qPrintable(message));
   }
 
   void landCoverOffMakesOneDefaultMaterial() {
@@ -246,8 +288,9 @@ class ApplyTest : public QObject {
     W().edDefaultTexture->setText(QStringLiteral("no-such-picture.png"));
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Could not open file: no-such-picture.png")});
-    QVERIFY(W().Landscape);
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);  // neither built nor attached
+    QVERIFY(!W().Landscape);  // never built, dropped
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
     QVERIFY(W().btApply->isEnabled());
     QVERIFY(W().ViewActive);  // the fly-over keeps running over an empty view
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -293,9 +336,11 @@ class ApplyTest : public QObject {
     W().seDepth->SetValue(25);
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(errors_->Messages.size(), 1);
-    QVERIFY2(errors_->Messages[0].contains(QStringLiteral("not enough memory"), Qt::CaseInsensitive) &&
-                 errors_->Messages[0].contains(QStringLiteral("25")),
+    // Refused from its estimate, before a landscape of that depth exists.
+    QVERIFY2(errors_->Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25: about ")) &&
+                 errors_->Messages[0].endsWith(QStringLiteral(" GB available")),
              qPrintable(errors_->Messages[0]));
+    QVERIFY(!W().Landscape);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
     QVERIFY(!W().Building);
     // The window stays usable: the next build works.
@@ -303,6 +348,93 @@ class ApplyTest : public QObject {
     QVERIFY(guitest::Apply(W()));
     QCOMPARE(W().Landscape->MapSize, 16);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
+  }
+
+  // A failed build leaves nothing behind: the view is empty, and the next good
+  // build looks like a first one.
+  void failedThenGoodBuildLooksLikeAFirstOne_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("depth too large for memory") << "depth";
+    QTest::newRow("missing image") << "image";
+  }
+  void failedThenGoodBuildLooksLikeAFirstOne() {
+    QFETCH(QString, failure);
+    W().Activated = false;
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    QVERIFY(guitest::FirstBuild(W(), 7));
+    const ViewAfterBuild first = ViewNow();
+    QVERIFY(first.Triangles > 0);
+
+    const std::vector<std::string> folders = W().ImageFolders;
+    WorkingFolder empty(false);
+    if (failure == QLatin1String("depth")) {
+      W().seDepth->SetValue(25);
+    } else {
+      W().ImageFolders = {""};
+      W().tbRoughness->setValue(5);
+    }
+    QVERIFY(!guitest::Apply(W()));
+    QCOMPARE(errors_->Messages.size(), 1);
+    QVERIFY(!W().Landscape);  // its memory released at once
+    QVERIFY(W().btApply->isEnabled());
+    QVERIFY(app::Guarded([&] { W().FormActivate(); }));  // as when the message box closes
+    QCOMPARE(ViewNow().Triangles, 0);
+
+    W().ImageFolders = folders;
+    W().seDepth->SetValue(7);
+    W().tbRoughness->setValue(app::PanelControlNamed("tbRoughness").Default);
+    QVERIFY(guitest::Apply(W()));
+    QCOMPARE(errors_->Messages.size(), 1);
+    const ViewAfterBuild again = ViewNow();
+    QCOMPARE(again.DepthOfView, first.DepthOfView);
+    QCOMPARE(again.FogStart, first.FogStart);
+    QCOMPARE(again.FogEnd, first.FogEnd);
+    QCOMPARE(again.QualityDistance, first.QualityDistance);
+    QCOMPARE(again.FocalLength, first.FocalLength);
+    QCOMPARE(again.Fog, first.Fog);
+    QCOMPARE(again.Camera.x, first.Camera.x);
+    QCOMPARE(again.Camera.y, first.Camera.y);
+    QCOMPARE(again.Camera.z, first.Camera.z);
+    QCOMPARE(again.Triangles, first.Triangles);
+  }
+
+  // "Cancel" stops a build at depth 10 through the yield hook (meant within a
+  // tenth of a second; bounded generously here, the time is printed), is no
+  // failure, and leaves nothing of the build behind.
+  void cancelStopsABuildAndLeavesNothing() {
+    W().Activated = true;
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    W().seDepth->SetValue(10);
+    QElapsedTimer sinceCancel;
+    std::string stepCancelled;
+    QTimer::singleShot(500, dlgProgress, [&] {
+      if (!dlgProgress->isVisible() || !W().Landscape) return;
+      stepCancelled = W().Landscape->TaskName;
+      QTest::mouseClick(dlgProgress->btCancel, Qt::LeftButton);
+      sinceCancel.start();
+    });
+    QVERIFY(guitest::Apply(W()));
+    QVERIFY2(sinceCancel.isValid(), "the build ended before the cancel");
+    const double ms = static_cast<double>(sinceCancel.nsecsElapsed()) / 1e6;
+    qInfo("Cancelled during \"%s\"; the window was usable %.1f ms after the click", stepCancelled.c_str(), ms);
+    QVERIFY(ms < 1000);
+    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY(!W().Landscape);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
+    QVERIFY(!app::Images.Moss && !app::Images.LightSand);  // the images released
+    QVERIFY(!dlgProgress->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(W().ViewActive);
+    QVERIFY(W().btApply->isEnabled());
+    QVERIFY(!W().Building);
+    // The window is usable: the next build runs to its end.
+    W().seDepth->SetValue(4);
+    QVERIFY(guitest::Apply(W()));
+    QVERIFY(W().Landscape);
+    QVERIFY(errors_->Messages.isEmpty());
   }
 
   void secondApplyDuringABuildIsRefused() {
@@ -349,7 +481,9 @@ class ApplyTest : public QObject {
 
   void progressDialogAsDesigned() {
     QCOMPARE(dlgProgress->windowTitle(), QStringLiteral("Progress"));
-    QCOMPARE(dlgProgress->size(), QSize(318, 63));
+    QCOMPARE(dlgProgress->size(), QSize(318, 96));  // a row for "Cancel" under the gauge
+    QCOMPARE(dlgProgress->btCancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(!dlgProgress->btCancel->isEnabled());  // nothing to cancel
     QCOMPARE(dlgProgress->minimumSize(), dlgProgress->maximumSize());
     QCOMPARE(dlgProgress->timTask.interval(), 1000);
     QVERIFY(!dlgProgress->timTask.isActive());

@@ -2,11 +2,14 @@
 // look, the fly-over step with an injected clock and keyboard, the position
 // label and the frame-rate caption.
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -252,6 +255,62 @@ class FlightTest : public QObject {
     QVERIFY(!W().isVisible());
     QVERIFY(!W().ViewActive);
     QCOMPARE(W().CameraAltitude, 1.0f);  // the remaining steps still ran
+  }
+
+  // Escape (like every fly-over key) counts only while the main window is the
+  // active window and no dialog is open: pressed in a dialog, or during a build
+  // while the progress dialog is open, it does not end the program.
+  void escapeInADialogLeavesTheProgramRunning_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("picture dialog") << "picture dialog";
+    QTest::newRow("message box") << "message box";
+    QTest::newRow("during a build") << "build";
+  }
+  void escapeInADialogLeavesTheProgramRunning() {
+    QFETCH(QString, where);
+    Build();
+    W().KeyDown = [](int vk) { return app::GetAsyncKeyState(vk) != 0; };  // the real keyboard
+    auto activate = [this] {
+      W().activateWindow();
+      return QTest::qWaitForWindowActive(&W());
+    };
+    W().show();
+    QVERIFY(activate());
+    app::Keyboard().ReleaseAll();
+    if (where == QLatin1String("build")) {
+      bool sent = false;
+      guitest::YieldHookOverride hook([&] {
+        if (sent || !dlgProgress->isVisible()) return;
+        sent = true;
+        QTest::keyClick(&W(), Qt::Key_Escape);
+      });
+      QVERIFY(guitest::Apply(W()));
+      QVERIFY(sent);
+    } else {
+      // Escape to the dialog's focused control once the dialog is open.
+      QTimer poll;
+      bool sent = false;
+      connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || sent) return;
+        sent = true;
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+      });
+      poll.start(20);
+      if (where == QLatin1String("picture dialog")) {
+        W().btDefaultTextureClick();  // the real picture dialog
+      } else {
+        QMessageBox::critical(&W(), QStringLiteral("Orvanta"), QStringLiteral("Cannot open file mousse_1.jpg"));
+      }
+      QVERIFY(sent);
+    }
+    QVERIFY(activate());  // back in the main window: its keys count again
+    W().AsyncTimer1Timer();
+    QVERIFY(W().isVisible());
+    // Pressed in the main window, Escape still ends the program.
+    QTest::keyClick(&W(), Qt::Key_Escape);
+    W().AsyncTimer1Timer();
+    QVERIFY(!W().isVisible());
   }
 };
 

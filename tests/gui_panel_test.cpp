@@ -324,17 +324,20 @@ class PanelTest : public QObject {
     QVERIFY(!W().btApply->isEnabled());
   }
 
-  void typedKeystrokesStandAlone_data() {
+  // Numbers are typed whole: the focus stays in the box while typing and goes
+  // to the focus sink on Enter, with the entry pulled into range.
+  void typedNumberThenEnter_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");  // the entry after the focus left
+    QTest::addColumn<QString>("shown");  // the entry after Enter
     QTest::addColumn<int>("value");
-    QTest::newRow("depth below range") << "seDepth" << "1" << "3" << 3;
-    QTest::newRow("depth second key lost") << "seDepth" << "99" << "9" << 9;
+    QTest::newRow("depth 10") << "seDepth" << "10" << "10" << 10;
+    QTest::newRow("depth above range") << "seDepth" << "99" << "25" << 25;
     QTest::newRow("step count below range") << "seStepCount" << "2" << "3" << 3;
-    QTest::newRow("seed minus only") << "seSeed" << "-" << "-" << 0;
+    QTest::newRow("seed 1234") << "seSeed" << "1234" << "1234" << 1234;
+    QTest::newRow("negative seed") << "seSeed" << "-77" << "-77" << -77;
   }
-  void typedKeystrokesStandAlone() {
+  void typedNumberThenEnter() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -344,8 +347,11 @@ class PanelTest : public QObject {
     s->Editor()->setFocus();
     s->Editor()->selectAll();
     for (QChar c : typed) QTest::keyClicks(QApplication::focusWidget(), QString(c));  // wherever the focus is
-    // The first keystroke moved the focus to the sink; the box then corrected itself.
-    QCOMPARE(QApplication::focusWidget(), W().DummyTrackbar);
+    QCOMPARE(QApplication::focusWidget(), s->Editor());
+    QCOMPARE(s->Text(), typed);
+    QVERIFY(W().btApply->isEnabled());  // the change is pending at once
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), W().DummyTrackbar);  // the arrows fly again
     QCOMPARE(s->Text(), shown);
     QCOMPARE(s->Value(), value);
   }

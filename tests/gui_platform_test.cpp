@@ -19,7 +19,10 @@ class PlatformTest : public QObject {
   void keyHeldOrPressedSinceTheLastQuery() {
     QLineEdit anyWindow;
     anyWindow.show();
+    anyWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&anyWindow));
     app::KeyStateTracker& keys = app::Keyboard();
+    keys.SetFlightWindow(&anyWindow);
     keys.AsyncKeyState(app::VK_RIGHT);  // forget earlier presses
     QVERIFY(!keys.AsyncKeyState(app::VK_RIGHT));
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cstring>
 
 #include "app/core/texture_file_names.h"
 #include "app/spin_edit.h"
@@ -72,6 +73,19 @@ bool FirstBuild(TdlgKestrin& window, int depth) {
 
 bool Apply(TdlgKestrin& window) {
   return app::Guarded([&] { window.btApplyClick(); });
+}
+
+QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& l) {
+  QByteArray bytes;
+  const int side = l.HeightMap.Side();
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float h = l.HeightMap[x][y];
+      char b[4];
+      std::memcpy(b, &h, 4);  // the machines are little-endian
+      bytes.append(b, 4);
+    }
+  return bytes;
 }
 
 namespace {

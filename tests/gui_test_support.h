@@ -2,6 +2,7 @@
 // Fixtures shared by the GUI tests: a temporary working folder with the seven
 // texture images, the program's two windows, captured failure messages, and a
 // fake clock and keyboard for the fly-over.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -65,6 +66,10 @@ bool FirstBuild(TdlgKestrin& window, int depth);
 
 // Runs the window's "Apply" as a click would, reporting any failure.
 bool Apply(TdlgKestrin& window);
+
+// A landscape's heights as orvanta-gen --heights writes them: for y, for x,
+// little-endian float32.
+QByteArray HeightBytes(const landscape::tGLCustomRandomHDS& landscape);
 
 // Replaces the engine's yield hook for the life of the object.
 class YieldHookOverride {

@@ -326,7 +326,7 @@ TEST_F(ImageFolder, LoadsAllSevenImagesInTheirOwnReferences) {
   const char* files[] = {app::kMossFile,     app::kSeaFile,        app::kSnowFile,     app::kRockFile,
                          app::kDarkSandFile, app::kEarthGrassFile, app::kLightSandFile};
   for (int k = 0; k < 7; ++k) Write(files[k], 8 + k);
-  app::LoadTextureImages(folder_.string());
+  app::LoadTextureImages({folder_.string()});
   ASSERT_TRUE(app::Images.Moss && app::Images.LightSand);
   EXPECT_EQ(app::Images.Moss->Width(), 8);
   EXPECT_EQ(app::Images.Sea->Width(), 9);
@@ -342,7 +342,7 @@ TEST_F(ImageFolder, LoadsAllSevenImagesInTheirOwnReferences) {
 TEST_F(ImageFolder, AMissingImageReleasesThoseLoadedBeforeIt) {
   for (const char* file : {app::kMossFile, app::kSeaFile, app::kSnowFile}) Write(file, 8);
   try {
-    app::LoadTextureImages(folder_.string());
+    app::LoadTextureImages({folder_.string()});
     FAIL() << "loading should fail";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(app::kRockFile), std::string::npos) << e.what();

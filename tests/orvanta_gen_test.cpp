@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "app/core/settings_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,5 +93,59 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
 TEST_F(OrvantaGen, ADepthTooLargeForMemoryEndsWithAMessage) {
   const RunResult r = Run("--depth 25 --no-land-cover");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("not enough memory for a landscape of depth 25"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("orvanta-gen: Not enough memory for a landscape of depth 25: about ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" GB needed, "), std::string::npos) << r.err;
+}
+
+TEST_F(OrvantaGen, OutputsThatCannotBeWrittenAsAskedAreRefusedBeforeBuilding) {
+  const std::string a = (dir / "a.out").string();
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--heights ''", "orvanta-gen: --heights needs a file name\n"},
+      {"--texture ''", "orvanta-gen: --texture needs a file name\n"},
+      {"--no-land-cover --texture " + a,
+       "orvanta-gen: --texture needs land cover, which --no-land-cover turns off: no texture is made\n"},
+      {"--heights " + a + " --texture " + a, "orvanta-gen: --heights and --texture name the same file " + a + "\n"},
+      {"--heights " + a + " --texture " + (dir / "." / "a.out").string(), " name the same file "},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run("--depth 12 " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_FALSE(fs::exists(a)) << c.args;
+  }
+}
+
+TEST_F(OrvantaGen, SettingsFileEntriesGiveWayToOptionsWhereverTheyStand) {
+  const std::string file = (dir / "start.json").string();
+  ASSERT_EQ(Run("--depth 5 --seed 31 --no-cyclic --quality slopes --save-settings " + file).exitCode, 0);
+  for (const std::string& args : {"--seed 9 --settings " + file, "--settings " + file + " --seed 9"}) {
+    const std::string saved = (dir / "saved.json").string();
+    const RunResult r = Run(args + " --save-settings " + saved);
+    ASSERT_EQ(r.exitCode, 0) << args << ": " << r.err;
+    const app::PanelSettings panel = app::ReadSettingsFile(saved).Settings.Panel();
+    EXPECT_EQ(panel.Seed, 9) << args;
+    EXPECT_EQ(panel.Depth, 5) << args;
+    EXPECT_FALSE(panel.Cyclic) << args;
+    EXPECT_EQ(panel.Quality, static_cast<int>(app::LandCoverQuality::Slopes)) << args;
+  }
+  // The same settings through the file or as options give the same heights.
+  ASSERT_EQ(Run("--settings " + file + " --heights " + (dir / "a.f32").string()).exitCode, 0);
+  ASSERT_EQ(Run("--depth 5 --seed 31 --no-cyclic --quality slopes --heights " + (dir / "b.f32").string()).exitCode,
+            0);
+  EXPECT_EQ(ReadFile(dir / "a.f32"), ReadFile(dir / "b.f32"));
+}
+
+TEST_F(OrvantaGen, ARefusedSettingsFileStopsBeforeBuildingWithExitCodeTwo) {
+  {
+    std::ofstream bad(dir / "bad.json");
+    bad << R"({"format": "orvanta-settings", "version": 1, "sea-level": 11, "colour": "red"})";
+  }
+  const RunResult r = Run("--settings " + (dir / "bad.json").string() + " --heights " + (dir / "h.f32").string());
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("bad.json: \"sea-level\" is 11, outside its range 0..10"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "h.f32"));
 }

@@ -221,21 +221,4 @@ TEST(OrvantaGen, TheDefaultTextureIsLitByTheOnceRoundedDotProduct) {
   EXPECT_EQ(pixels[(395u * 512u + 507u) * 3u + 1u], 142);
 }
 
-TEST(OrvantaGen, WritesNoTextureWithLandCoverOff) {
-  const std::string path = TempPath("off.png");
-  const std::string log = TempPath("off.log");
-  ASSERT_EQ(std::system((std::string(ORVANTA_GEN_PATH) + " --depth 4 --no-land-cover --texture " + path + " 2> " +
-                         log + " > /dev/null")
-                            .c_str()),
-            0);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  std::FILE* f = std::fopen(log.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char text[512] = {};
-  std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  std::remove(log.c_str());
-  EXPECT_NE(std::string(text).find("land cover is off"), std::string::npos) << text;
-}
-
 }  // namespace

@@ -2,19 +2,17 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <utility>
 #include <vector>
+
+#include "app/core/texture_image_search.h"
 
 namespace tools {
 namespace {
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 // Lists a switch as "--sea,--no-sea": its help line says the default, so the
 // value each form stores ("{false}") need not be shown.
@@ -39,7 +37,7 @@ std::string RangeText(const app::PanelControl& control) {
 // "--no-" form for a check box, a scheme name for the radio group, a number in
 // the control's range otherwise.
 void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& settings) {
-  const std::string option(control.Option);
+  const std::string option(control.Key);
   const std::string help(control.Help);
   CLI::Option* added = nullptr;
   if (control.Flag) {
@@ -47,7 +45,7 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
                          help + (control.Default ? " (default: on)" : " (default: off)"));
   } else if (control.Kind == app::ControlKind::RadioGroup) {
     std::vector<std::string> names;
-    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(LowerCase(name));
+    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(app::ItemKey(name));
     int& item = settings.*control.Number;
     added = cli.add_option_function<std::string>(
                    "--" + option,
@@ -66,7 +64,38 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
   added->group(std::string(page));
 }
 
+// A path as the system will resolve it, so that "h.raw" and "./h.raw" count as
+// one file.
+std::filesystem::path ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+// What asks for an output that cannot be written as asked: an empty file name,
+// a texture without land cover, two outputs on one file. Empty when all is well.
+std::string OutputProblem(const GenOptions& o) {
+  const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
+  for (const auto& [option, path] : outputs)
+    if (path.empty()) return option + " needs a file name";
+  if (o.TextureFile && !o.Settings.Panel().LandCover)
+    return "--texture needs land cover, which --no-land-cover turns off: no texture is made";
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t k = i + 1; k < outputs.size(); ++k)
+      if (ResolvedPath(outputs[i].second) == ResolvedPath(outputs[k].second))
+        return outputs[i].first + " and " + outputs[k].first + " name the same file " + outputs[k].second;
+  return {};
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptions& o) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (o.HeightsFile) outputs.emplace_back("--heights", *o.HeightsFile);
+  if (o.TextureFile) outputs.emplace_back("--texture", *o.TextureFile);
+  if (o.SaveSettingsFile) outputs.emplace_back("--save-settings", *o.SaveSettingsFile);
+  return outputs;
+}
 
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   CLI::App cli{"Builds a landscape without the window, from the parameter panel's control positions, and writes "
@@ -75,18 +104,38 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   cli.formatter(std::make_shared<GenHelpFormatter>());
   // An option given twice takes its last value.
   cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The control options land here and replace the settings file's entries
+  // once everything is parsed, so that their order does not matter.
+  app::PanelSettings given;
   for (const app::PanelControl& control : app::kPanelControls)
-    if (!control.Option.empty()) AddControlOption(cli, control, o.Panel);
+    if (control.Number || control.Flag) AddControlOption(cli, control, given);
 
   const std::string outputs = "Inputs and outputs";
-  cli.add_option("--images", o.ImagesFolder, "folder of the seven texture images (default: the working folder)")
+  std::string settingsFile;
+  const auto into = [](std::optional<std::string>& file) {
+    return [&file](const std::string& path) { file = path; };
+  };
+  cli.add_option("--settings", settingsFile,
+                 "start from the control positions of a settings file (saved by the window or --save-settings, or "
+                 "an export's landscape.json); options given for single controls replace its entries")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option_function<std::string>("--save-settings", into(o.SaveSettingsFile),
+                 "write the control positions to a settings file; alone, without building a landscape")
+      ->type_name("FILE.json")
+      ->group(outputs);
+  cli.add_option("--images", o.ImagesFolder,
+                 std::string("folder of the seven texture images (default: the working folder, then ") +
+                     app::kInstalledTextureFolder + " beside the program)")
       ->type_name("DIR")
       ->group(outputs);
-  cli.add_option("--heights", o.HeightsFile,
-                 "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
+  cli.add_option_function<std::string>(
+         "--heights", into(o.HeightsFile),
+         "raw little-endian float32, (MapSize+1)^2 values: for y, for x, HeightMap[x][y]")
       ->type_name("FILE")
       ->group(outputs);
-  cli.add_option("--texture", o.TextureFile, "every tile texture after the edge pass, one RGB PNG")
+  cli.add_option_function<std::string>("--texture", into(o.TextureFile),
+                                       "every tile texture after the edge pass, one RGB PNG")
       ->type_name("FILE.png")
       ->group(outputs);
   cli.add_flag("--summary", o.Summary,
@@ -100,6 +149,24 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     return 0;
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "orvanta-gen: %s (see --help)\n", e.what());
+    return kBadCommandLine;
+  }
+
+  if (!settingsFile.empty()) {
+    try {
+      app::SettingsRead read = app::ReadSettingsFile(settingsFile);
+      for (const std::string& warning : read.Warnings) std::fprintf(stderr, "orvanta-gen: %s\n", warning.c_str());
+      o.Settings = std::move(read.Settings);
+    } catch (const app::SettingsError& e) {
+      std::fprintf(stderr, "orvanta-gen: %s\n", e.what());
+      return kBadCommandLine;
+    }
+  }
+  for (const app::PanelControl& control : app::kPanelControls)
+    if ((control.Number || control.Flag) && cli.get_option("--" + std::string(control.Key))->count() > 0)
+      o.Settings.SetPosition(control, app::SettingPosition(given, control));
+  if (const std::string problem = OutputProblem(o); !problem.empty()) {
+    std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
     return kBadCommandLine;
   }
   return std::nullopt;

@@ -1,29 +1,47 @@
 #pragma once
 // Command-line options of orvanta-gen: the panel's control positions, one
 // option per control that feeds a landscape's parameters (made from the
-// control table), plus the outputs to write.
+// control table), a settings file to start from, plus the outputs to write.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "app/core/panel_controls.h"
+#include "app/core/settings_file.h"
 
 namespace tools {
 
 struct GenOptions {
-  app::PanelSettings Panel;
-  std::string ImagesFolder;  // empty: the working folder
-  std::string HeightsFile;   // raw float32 heights, empty: none
-  std::string TextureFile;   // PNG of every tile texture, empty: none
+  // The settings file's positions (or the defaults), each option given on the
+  // command line in place of its entry.
+  app::KeptSettings Settings;
+  std::optional<std::string> SaveSettingsFile;  // where to write Settings
+  std::string ImagesFolder;  // empty: searched (the working folder first)
+  std::optional<std::string> HeightsFile;  // raw float32 heights
+  std::optional<std::string> TextureFile;  // PNG of every tile texture
   bool Summary = false;
+
+  // Whether anything asks for a landscape: not when the command line only
+  // saves settings.
+  bool WantsLandscape() const {
+    return !SaveSettingsFile || HeightsFile || TextureFile || Summary;
+  }
 };
 
 // The exit code of a command line that orvanta-gen cannot run.
 inline constexpr int kBadCommandLine = 2;
 
-// Reads argv into options. Returns an exit code when the program should stop
-// here: 0 after writing the help to stdout (--help), kBadCommandLine after
+// The output files asked for, each with the option that names it.
+std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptions& options);
+
+// Reads argv into options, and the settings file that --settings names. An
+// option given for a control wins over the file's entry, whether it stands
+// before or after --settings. Returns an exit code when the program should
+// stop here: 0 after writing the help to stdout (--help), kBadCommandLine after
 // writing to stderr what is wrong, naming the option and, for a value out of
-// range, its range.
+// range, its range, or the settings file's refusal. Outputs that cannot be
+// written as asked are wrong too: an empty file name, a texture with land
+// cover off, two outputs on one file. A settings file's warnings go to stderr.
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& options);
 
 }  // namespace tools

@@ -1,5 +1,6 @@
 // orvanta-gen: builds a landscape headlessly from the panel's control positions
-// and writes its heights, textures or a summary.
+// and writes its heights, textures or a summary, and keeps the positions in a
+// settings file.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/core/landscape_build.h"
+#include "app/core/settings_file.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
 #include "landscape/progress.h"
@@ -35,6 +37,14 @@ void ShowProgressOnTerminal() {
   std::fflush(stderr);
 }
 
+// Ends a run that could not finish: the message on a line of its own (the
+// progress line, if any, cleared first), exit code 1.
+int Fail(bool terminal, const std::string& message) {
+  landscape::SetYieldHook(nullptr);
+  std::fprintf(stderr, "%sorvanta-gen: %s\n", terminal ? "\r\033[K" : "", message.c_str());
+  return 1;
+}
+
 std::string JsonNumber(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -48,7 +58,12 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = tools::ParseGenOptions(argc, argv, options)) return *exitCode;
 
   const bool terminal = isatty(STDERR_FILENO);
+  const app::PanelSettings panel = options.Settings.Panel();
   try {
+    // Saved first: a build that fails later still leaves the settings that made it.
+    if (options.SaveSettingsFile) app::WriteSettingsFile(*options.SaveSettingsFile, options.Settings);
+    if (!options.WantsLandscape()) return 0;
+
     app::StandaloneLandscape built;
     landscape::tGLFractalHDS& l = built.Landscape;
 
@@ -68,22 +83,15 @@ int main(int argc, char** argv) {
     }
     // Without a window nothing draws the tiles: no "Default" material, and the
     // images only where the scheme samples them.
-    built.Build(options.Panel, {.ImagesFolder = options.ImagesFolder,
-                                .Images = app::ImageLoading::WhenTheSchemeReadsThem,
-                                .DefaultTexture = {}});
+    built.Build(panel, {.ImagesFolder = options.ImagesFolder,
+                        .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                        .DefaultTexture = {}});
     landscape::SetYieldHook(nullptr);
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
 
-    if (!options.HeightsFile.empty()) exporting::WriteRawHeights(options.HeightsFile, l.HeightMap);
-    if (!options.TextureFile.empty()) {
-      if (!l.LandCover) {
-        std::fprintf(stderr, "orvanta-gen: land cover is off, so there is no texture to write to %s\n",
-                     options.TextureFile.c_str());
-      } else {
-        exporting::WriteTexturePng(options.TextureFile, l, built.Library);
-      }
-    }
+    if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
+    if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
@@ -97,13 +105,9 @@ int main(int argc, char** argv) {
       std::puts(json.c_str());
     }
   } catch (const std::bad_alloc&) {
-    landscape::SetYieldHook(nullptr);
-    std::fprintf(stderr, "\norvanta-gen: not enough memory for a landscape of depth %d\n", options.Panel.Depth);
-    return 1;
+    return Fail(terminal, "Not enough memory for a landscape of depth " + std::to_string(panel.Depth));
   } catch (const std::exception& e) {
-    landscape::SetYieldHook(nullptr);
-    std::fprintf(stderr, "\norvanta-gen: %s\n", e.what());
-    return 1;
+    return Fail(terminal, e.what());
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "app/core/texture_image_search.h"
 #include "landscape/jpeg_loader.h"
 #include "landscape/land_cover_colours.h"
 #include "landscape/random_generator.h"
@@ -190,8 +191,8 @@ TColorVector ShadeSea(TColorVector c, double e) {
   return c;
 }
 
-void LoadInto(std::unique_ptr<TBitmap24>& image, const std::string& folder, const char* file) {
-  image = landscape::LoadJpegBitmap(folder.empty() ? std::string(file) : folder + "/" + file);
+void LoadInto(std::unique_ptr<TBitmap24>& image, const std::vector<std::string>& folders, const char* file) {
+  image = landscape::LoadJpegBitmap(LocateFile(folders, file));
 }
 
 }  // namespace
@@ -200,16 +201,16 @@ const landscape::tLandCoverDraws kFlashyDraws{2, nullptr};
 const landscape::tLandCoverDraws kSlopesDraws{0, nullptr};
 const landscape::tLandCoverDraws kRealisticDraws{2, &RealisticDrawsSand};
 
-void LoadTextureImages(const std::string& folder) {
+void LoadTextureImages(const std::vector<std::string>& folders) {
   ReleaseTextureImages();
   try {
-    LoadInto(Images.Moss, folder, kMossFile);
-    LoadInto(Images.Sea, folder, kSeaFile);
-    LoadInto(Images.Snow, folder, kSnowFile);
-    LoadInto(Images.Rock, folder, kRockFile);
-    LoadInto(Images.DarkSand, folder, kDarkSandFile);
-    LoadInto(Images.EarthGrass, folder, kEarthGrassFile);
-    LoadInto(Images.LightSand, folder, kLightSandFile);
+    LoadInto(Images.Moss, folders, kMossFile);
+    LoadInto(Images.Sea, folders, kSeaFile);
+    LoadInto(Images.Snow, folders, kSnowFile);
+    LoadInto(Images.Rock, folders, kRockFile);
+    LoadInto(Images.DarkSand, folders, kDarkSandFile);
+    LoadInto(Images.EarthGrass, folders, kEarthGrassFile);
+    LoadInto(Images.LightSand, folders, kLightSandFile);
   } catch (...) {
     ReleaseTextureImages();
     throw;

@@ -4,6 +4,7 @@
 // of Qt so that the headless generator paints exactly what the window paints.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/texture_file_names.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -30,9 +31,10 @@ struct TextureImages {
 };
 extern TextureImages Images;
 
-// Loads all seven images from folder (empty: the working folder), in order.
-// On failure the images loaded so far are released and the error propagates.
-void LoadTextureImages(const std::string& folder);
+// Loads all seven images, in order, each from the first of folders that holds
+// it ("" is the working folder; see texture_image_search.h). On failure the
+// images loaded so far are released and the error propagates.
+void LoadTextureImages(const std::vector<std::string>& folders);
 // Releases whichever images are loaded.
 void ReleaseTextureImages();
 

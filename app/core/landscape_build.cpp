@@ -6,6 +6,8 @@
 
 #include "app/core/land_cover_schemes.h"
 #include "app/core/parameter_copy.h"
+#include "app/core/texture_image_search.h"
+#include "landscape/memory_budget.h"
 
 namespace app {
 
@@ -28,7 +30,7 @@ void AddDefaultMaterial(platform::TGLTerrainRenderer& renderer, platform::TBitma
 // on every path.
 class TextureImagesLoaded {
  public:
-  explicit TextureImagesLoaded(const std::string& folder) { LoadTextureImages(folder); }
+  explicit TextureImagesLoaded(const std::vector<std::string>& folders) { LoadTextureImages(folders); }
   ~TextureImagesLoaded() { ReleaseTextureImages(); }
   TextureImagesLoaded(const TextureImagesLoaded&) = delete;
   TextureImagesLoaded& operator=(const TextureImagesLoaded&) = delete;
@@ -39,6 +41,16 @@ bool SchemeReadsImages(const landscape::tGLFractalHDS& l) {
 }
 
 }  // namespace
+
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView) {
+  landscape::EnsureBuildFits({.Depth = settings.Depth,
+                              .TextureScale = TextureScaleAt(settings.TextureScale),
+                              .LandCover = settings.LandCover,
+                              .Lighting = settings.Lighting,
+                              .Shadows = settings.Shadows,
+                              .View = shownInView},
+                             landscape::AvailableMemoryBytes());
+}
 
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
                       const PanelSettings& settings, void* schemeObject, const DefaultTextureSource& defaultTexture) {
@@ -53,11 +65,11 @@ void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainR
   }
 }
 
-CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::string& imagesFolder,
+CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when) {
   {
     std::optional<TextureImagesLoaded> images;
-    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imagesFolder);
+    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imageFolders);
     landscape.GenerateLandscape();
   }
   return CameraAfterBuild(landscape);
@@ -69,8 +81,9 @@ StandaloneLandscape::StandaloneLandscape() {
 }
 
 void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources) {
+  EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   PrepareLandscape(Landscape, Renderer, settings, nullptr, sources.DefaultTexture);
-  Camera = BuildLandscape(Landscape, sources.ImagesFolder, sources.Images);
+  Camera = BuildLandscape(Landscape, TextureImageFoldersFor(sources.ImagesFolder), sources.Images);
   Renderer.SetHeightDataSource(&Landscape);
 }
 

@@ -6,6 +6,7 @@
 // boxes, reading the default picture, attaching the view) stays in the window.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/panel_controls.h"
 #include "app/core/view_settings.h"
@@ -23,6 +24,15 @@ inline constexpr int kRendererTileSize = 32;
 inline constexpr const char* kLandscapeName = "Landscape";
 // The material that covers every tile when land cover is off.
 inline constexpr const char* kDefaultMaterialName = "Default";
+
+// Refuses a build that the memory available now cannot hold, before anything
+// of it is allocated: throws landscape::NotEnoughMemoryError ("Not enough
+// memory for a landscape of depth N: about X GB needed, Y GB available") when
+// the estimated peak of a build from settings exceeds it. shownInView counts
+// what a 3D view adds (the tiles' graphics textures and the ground grid). Call
+// it once the previous landscape is freed, so that its memory counts as
+// available.
+void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView);
 
 // Gives the pixels of the "Default" material. Called only when land cover is
 // off, at the moment the material is made, so that a picture that cannot be
@@ -48,12 +58,13 @@ enum class ImageLoading {
   WhenTheSchemeReadsThem,  // only for the "Realistic" scheme, which samples them
 };
 
-// Builds a prepared landscape: loads the seven texture images from
-// imagesFolder (empty: the working folder) as `when` says, runs the whole
-// pipeline, and releases the images on every path. Returns where the camera
-// goes. Throws what loading an image or the pipeline throws; the landscape then
-// holds what the pipeline had reached.
-CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::string& imagesFolder,
+// Builds a prepared landscape: loads the seven texture images, each from the
+// first of imageFolders that holds it ("" is the working folder), as `when`
+// says, runs the whole pipeline, and releases the images on every path. Returns
+// where the camera goes. Throws what loading an image or the pipeline throws
+// (also what the yield hook throws, such as OperationCancelled); the landscape
+// then holds what the pipeline had reached.
+CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
 
 // A landscape with a renderer and material library of its own, for builds
@@ -66,7 +77,8 @@ struct StandaloneLandscape {
 
   // What a build reads besides the settings.
   struct Sources {
-    std::string ImagesFolder{};  // the seven texture images; empty: the working folder
+    // The seven texture images' folder; empty: searched as TextureImageFolders() says.
+    std::string ImagesFolder{};
     ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
     DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
   };

@@ -1,15 +1,17 @@
 #pragma once
 // The parameter panel's controls in one table: each control's object name, page,
-// kind, range, default position, tick spacing, page step and, for the controls
-// that feed a landscape's parameters, the setting it fills and its command-line
-// option. The window builds its panel from the table, the panel settings take
-// their defaults from it, orvanta-gen makes its options and help from it, and
-// the GUI test checks the built panel against it. Captions, hints, groups and
-// layout are the panel's own and stay in its code.
+// kind, range, default position, tick spacing, page step, the key that names it
+// outside the window (settings files, command line) and, for the controls that
+// feed a landscape's parameters, the setting it fills. The window builds its
+// panel from the table, the panel settings take their defaults from it,
+// orvanta-gen makes its options and help from it, settings files name their
+// entries after it, and the GUI test checks the built panel against it.
+// Captions, hints, groups and layout are the panel's own and stay in its code.
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -18,8 +20,16 @@ namespace app {
 // The land-cover schemes of the "Land-cover quality" radio group, by item index.
 enum class LandCoverQuality { Basic = 0, Flashy = 1, Slopes = 2, Realistic = 3 };
 // The radio group's items in index order, as the panel shows them; orvanta-gen
-// takes them in lower case.
+// and settings files name them by ItemKey.
 inline constexpr std::array<std::string_view, 4> kLandCoverQualityNames = {"Basic", "Flashy", "Slopes", "Realistic"};
+
+// A radio item's name outside the window: its caption in lower case ("realistic").
+inline std::string ItemKey(std::string_view caption) {
+  std::string key(caption);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
 
 // The panel's pages, in tab order.
 enum class PanelPage { Topography, Erosion, Lighting, Texture, View, Credits };
@@ -85,11 +95,14 @@ struct PanelControl {
   int Default = 0;  // position, value, 1 checked / 0 not, or item index
   int TickSpacing = 1;  // trackbars: a tick every so many positions
   int PageStep = kTrackBarPageStep;  // trackbars: positions moved by Page Up / Page Down
-  // The setting the control fills (at most one of the two) and orvanta-gen's
-  // option for it (without the leading "--"), with the option's help line.
+  // The setting the control fills, at most one of the two.
   int PanelSettings::*Number = nullptr;
   bool PanelSettings::*Flag = nullptr;
-  std::string_view Option{};
+  // The control's name outside the window, empty for a control that nothing
+  // keeps: its entry in settings files and, for a control that fills a
+  // setting, orvanta-gen's option (without the leading "--"), whose help line
+  // Help is.
+  std::string_view Key{};
   std::string_view Help{};
 
   constexpr bool AcceptsAnyInteger() const { return Kind == ControlKind::SpinBox && Minimum == 0 && Maximum == 0; }
@@ -113,17 +126,23 @@ struct PanelControl {
     return c;
   }
   // The control fills setting (an int or a bool of PanelSettings) and
-  // orvanta-gen offers it as --option.
+  // orvanta-gen offers it as --key.
   template <class Setting>
-  constexpr PanelControl Feeds(Setting PanelSettings::*setting, std::string_view option, std::string_view help) const {
+  constexpr PanelControl Feeds(Setting PanelSettings::*setting, std::string_view key, std::string_view help) const {
     PanelControl c = *this;
     if constexpr (std::is_same_v<Setting, bool>) {
       c.Flag = setting;
     } else {
       c.Number = setting;
     }
-    c.Option = option;
+    c.Key = key;
     c.Help = help;
+    return c;
+  }
+  // The control feeds no landscape, but settings files keep its position as key.
+  constexpr PanelControl Kept(std::string_view key) const {
+    PanelControl c = *this;
+    c.Key = key;
     return c;
   }
 };
@@ -165,10 +184,10 @@ inline constexpr PanelControl kPanelControls[] = {
         .Feeds(&PanelSettings::Transparency, "transparency", "how deep the sea shows the ground below it"),
     CheckBox("ckCyclic", PanelPage::Topography, true)
         .Feeds(&PanelSettings::Cyclic, "cyclic", "matching edges: the landscape repeats without seams"),
-    CheckBox("ckIsometric", PanelPage::Topography, true),
-    TrackBar("tbScaleX", PanelPage::Topography, 1, 20, 4),
-    TrackBar("tbScaleY", PanelPage::Topography, 1, 20, 4),
-    TrackBar("tbScaleZ", PanelPage::Topography, 1, 20, 4),
+    CheckBox("ckIsometric", PanelPage::Topography, true).Kept("isometric"),
+    TrackBar("tbScaleX", PanelPage::Topography, 1, 20, 4).Kept("scale-x"),
+    TrackBar("tbScaleY", PanelPage::Topography, 1, 20, 4).Kept("scale-y"),
+    TrackBar("tbScaleZ", PanelPage::Topography, 1, 20, 4).Kept("scale-z"),
     // Erosion
     CheckBox("ckSeaErosion", PanelPage::Erosion, true)
         .Feeds(&PanelSettings::SeaErosion, "sea-erosion", "erosion of the coast by the sea"),
@@ -213,10 +232,10 @@ inline constexpr PanelControl kPanelControls[] = {
                static_cast<int>(LandCoverQuality::Realistic))
         .Feeds(&PanelSettings::Quality, "quality", "land-cover scheme"),
     // View
-    TrackBar("tbFocalLength", PanelPage::View, 20, 100, 50).Ticks(10),
-    TrackBar("tbDepthOfView", PanelPage::View, 1, 30, 15).Ticks(5),
-    CheckBox("ckFog", PanelPage::View, true),
-    TrackBar("tbFogStart", PanelPage::View, 1, 10, 5),
+    TrackBar("tbFocalLength", PanelPage::View, 20, 100, 50).Ticks(10).Kept("focal-length"),
+    TrackBar("tbDepthOfView", PanelPage::View, 1, 30, 15).Ticks(5).Kept("depth-of-view"),
+    CheckBox("ckFog", PanelPage::View, true).Kept("fog"),
+    TrackBar("tbFogStart", PanelPage::View, 1, 10, 5).Kept("fog-start"),
     // Credits: four trackbars that feed nothing yet
     TrackBar("TrackBar2", PanelPage::Credits, 20, 100, 50).Ticks(10),
     TrackBar("TrackBar1", PanelPage::Credits, 1, 30, 15).Ticks(5),
@@ -273,19 +292,21 @@ consteval bool EverySettingHasARow() {
 static_assert(EverySettingHasARow());
 
 // Each row in itself and against the others: a default inside its range, names
-// and options given once, a setting filled by one control only, an option only
-// with a setting.
+// and keys given once, a setting filled by one control only, a key for every
+// control that fills a setting, a help line only with a setting.
 consteval bool RowsAgree() {
   constexpr std::size_t n = std::size(kPanelControls);
   for (std::size_t i = 0; i < n; ++i) {
     const PanelControl& a = kPanelControls[i];
     if (a.Minimum > a.Maximum || a.TickSpacing < 1 || a.PageStep < 1) return false;
     if (!a.AcceptsAnyInteger() && (a.Default < a.Minimum || a.Default > a.Maximum)) return false;
-    if ((a.Number || a.Flag) != !a.Option.empty() || (a.Number && a.Flag)) return false;
+    if ((a.Number || a.Flag) && a.Key.empty()) return false;
+    if (!(a.Number || a.Flag) && !a.Help.empty()) return false;
+    if (a.Number && a.Flag) return false;
     if (a.Flag && a.Kind != ControlKind::CheckBox) return false;
     for (std::size_t j = i + 1; j < n; ++j) {
       const PanelControl& b = kPanelControls[j];
-      if (a.Name == b.Name || (!a.Option.empty() && a.Option == b.Option)) return false;
+      if (a.Name == b.Name || (!a.Key.empty() && a.Key == b.Key)) return false;
       if ((a.Number && a.Number == b.Number) || (a.Flag && a.Flag == b.Flag)) return false;
     }
   }

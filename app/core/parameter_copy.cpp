@@ -79,8 +79,12 @@ void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, void* s
 
   // Texture
   l.LandCover = s.LandCover;
-  l.TextureScale = static_cast<std::int32_t>(std::nearbyint(std::pow(2.0L, s.TextureScale)));
+  l.TextureScale = TextureScaleAt(s.TextureScale);
   if (l.LandCover) InstallScheme(l, s.Quality, schemeObject);
+}
+
+std::int32_t TextureScaleAt(int position) {
+  return static_cast<std::int32_t>(std::nearbyint(std::pow(2.0L, position)));
 }
 
 }  // namespace app

@@ -18,4 +18,8 @@ namespace app {
 // default scheme and the "Default" material itself.
 void CopyParameters(const PanelSettings& settings, landscape::tGLFractalHDS& landscape, void* schemeObject);
 
+// The landscape's TextureScale for a texture-scale position: 2 to the power of
+// the position, 1 ... 16 texels per map cell along each side.
+std::int32_t TextureScaleAt(int position);
+
 }  // namespace app

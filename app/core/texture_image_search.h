@@ -1,0 +1,30 @@
+#pragma once
+// Where the program and orvanta-gen find the seven texture images, so that
+// both start from any working folder: the working folder first (a user's own
+// images there win), then the data folder installed beside the executable, and
+// for a program run from its build tree the source tree's assets.
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The installed data folder, relative to the executable's folder.
+inline constexpr const char* kInstalledTextureFolder = "../share/orvanta/textures";
+
+// The folders searched, in order: "" (the working folder), the executable's
+// folder joined with kInstalledTextureFolder, and, when the executable lies in
+// the build tree this code was built in, the source tree's assets/. Folders
+// that do not exist are left out; the working folder is always first.
+std::vector<std::string> TextureImageFolders();
+
+// The folders for a build: only chosenFolder when one is given (orvanta-gen's
+// --images), otherwise TextureImageFolders().
+std::vector<std::string> TextureImageFoldersFor(const std::string& chosenFolder);
+
+// The path to open file by: in the first of folders that holds a regular file
+// of that name ("" gives the bare name), or, when none does, as it would lie in
+// the first folder, so that opening it fails naming it as the user knows it
+// ("Cannot open file mousse_1.jpg" when the working folder comes first).
+std::string LocateFile(const std::vector<std::string>& folders, const std::string& file);
+
+}  // namespace app
