@@ -153,7 +153,7 @@ void tGLCustomRandomHDS::ComputeLightMap() {
   TaskProgress = 0;
   const int ts = TextureScale;
   const int n = LightMapSide(MapSize, ts);
-  LightMap.Resize(n);
+  LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   const TVector4f towardsLight = platform::VectorNegate(platform::VectorNormalizeXYZ(LightDirection));
   const bool smoothing = LightSmoothing && ts > 1;
   const PointBlocks blocks(LightMap, ts, smoothing);
@@ -199,7 +199,8 @@ void tGLCustomRandomHDS::ComputeLightMap() {
 }
 
 void tGLCustomRandomHDS::ResetLightMap() {
-  LightMap.Resize(LightMapSide(MapSize, TextureScale));
+  const int n = LightMapSide(MapSize, TextureScale);
+  LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   LightMap.Fill(1.0f);
 }
 

@@ -5,6 +5,7 @@
 // takes huge pages where the system offers them (platform/large_block.h).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -37,6 +38,11 @@ class tSquareMap {
     return *this;
   }
 
+  // The bytes of the cells of a map side x side (wrapping where they overflow).
+  static std::size_t BytesFor(std::int64_t side) {
+    return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * sizeof(T);
+  }
+
   // Points per side.
   int Side() const { return side_; }
   bool Empty() const { return side_ == 0; }
@@ -44,12 +50,19 @@ class tSquareMap {
   // Resizes to side x side. Cells that existed keep their values; new cells are
   // zero. Fails with std::bad_alloc when the map would not fit in memory; the
   // map is then unchanged.
-  void Resize(int side) {
+  void Resize(int side) { Resize(side, platform::LargeBlock()); }
+  // The same, taking the cells from fresh (a block of zero bytes) when it has
+  // exactly their size; fresh is freed otherwise.
+  void Resize(int side, platform::LargeBlock fresh) {
     side = std::max(side, 0);
     if (side == side_) return;
     const std::size_t n = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-    EnsureAllocatable(n, sizeof(T));
-    platform::LargeBlock cells(n * sizeof(T));  // zero bytes: zero cells
+    if (fresh.Bytes() != BytesFor(side) || n == 0) {
+      fresh = platform::LargeBlock();
+      EnsureAllocatable(n, sizeof(T));
+      fresh = platform::LargeBlock(n * sizeof(T));
+    }
+    platform::LargeBlock cells = std::move(fresh);  // zero bytes: zero cells
     const int keep = std::min(side, side_);
     for (int x = 0; x < keep; ++x)
       std::copy_n((*this)[x], keep, static_cast<T*>(cells.Data()) + static_cast<std::ptrdiff_t>(x) * side);

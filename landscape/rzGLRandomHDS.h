@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "landscape/colour.h"
 #include "landscape/maps.h"
@@ -29,6 +30,7 @@ using platform::TGLTerrainRenderer;
 using platform::TVector4f;
 
 class tGLBaseRandomHDS;
+class FreshBlocks;
 
 // The land-cover callback: a routine plus the object it is bound to. It returns
 // the unlit colour of texel (x, y) at height z with the given normal (a copy).
@@ -264,6 +266,11 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // "Texture creation"; yields around every callback.
   void CreateTextures();
 
+  // During GenerateLandscape, a block of bytes of zeroes made ready on the
+  // second core for the normal map, the light map or the tile textures (see
+  // fresh_blocks.h); otherwise, or for another size, an empty block.
+  platform::LargeBlock TakeFreshBlock(std::size_t bytes);
+
  protected:
   void PrepareTile(platform::THeightData& tile) override;
 
@@ -274,6 +281,11 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // Empties the linked renderer's bounds handler if it still calls this landscape.
   void DropBoundsHandler();
   void RunStep(const char* name, void (tGLCustomRandomHDS::*step)());
+  // The sizes of the blocks that the steps after the shaping will take fresh:
+  // the normal and light maps where they are empty now, the tile textures.
+  std::vector<std::size_t> FreshBlockSizes() const;
+
+  FreshBlocks* freshBlocks_ = nullptr;  // set while GenerateLandscape runs
 };
 
 class tGLFractalHDS : public tGLCustomRandomHDS {

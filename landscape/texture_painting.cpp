@@ -234,12 +234,13 @@ class WakeOnStop {
 // The tiles, in painting order k = j * n + i, and their bitmaps.
 class TileSet {
  public:
-  TileSet(std::vector<std::unique_ptr<TBitmap24>>& tiles, int n, int side)
+  // fresh: zeroed memory for the pixels, when it has their size.
+  TileSet(std::vector<std::unique_ptr<TBitmap24>>& tiles, int n, int side, platform::LargeBlock fresh)
       : tiles_(tiles),
         n_(n),
         side_(side),
         // All tiles' pixels in one block: fewer first touches of fresh memory.
-        pixels_(std::make_shared<platform::PixelBlock>(static_cast<std::size_t>(n) * n, side, side)) {}
+        pixels_(std::make_shared<platform::PixelBlock>(static_cast<std::size_t>(n) * n, side, side, std::move(fresh))) {}
 
   int Count() const { return n_ * n_; }
   int Column(int k) const { return k % n_; }
@@ -389,7 +390,8 @@ void PaintWithKnownDraws(TexturePainter& painter, TileSet& tiles, const std::fun
 void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vector<std::unique_ptr<TBitmap24>>& tiles,
                        const std::function<void(int)>& beforeTileRow) {
   TexturePainter painter(landscape, side);
-  TileSet set(tiles, n, side);
+  TileSet set(tiles, n, side,
+              landscape.TakeFreshBlock(platform::PixelBlock::BytesFor(static_cast<std::size_t>(n) * n, side, side)));
   if (!SecondCoreAvailable() || static_cast<long long>(set.Count()) * painter.Texels() < 65536) {
     PaintInOrder(painter, set, side, beforeTileRow);
   } else if (landscape.LandCoverCallback.Draws) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -18,10 +19,21 @@ std::size_t PixelBytesOf(int width, int height) {
 
 }  // namespace
 
-PixelBlock::PixelBlock(std::size_t count, int width, int height) {
+std::size_t PixelBlock::BytesFor(std::size_t count, int width, int height) {
   const std::size_t slice = SliceBytes(PixelBytesOf(width, height));
   if (slice != 0 && count > SIZE_MAX / slice) throw std::bad_alloc();
-  block_ = LargeBlock(count * slice);
+  return count * slice;
+}
+
+PixelBlock::PixelBlock(std::size_t count, int width, int height) : block_(BytesFor(count, width, height)) {}
+
+PixelBlock::PixelBlock(std::size_t count, int width, int height, LargeBlock fresh) {
+  const std::size_t bytes = BytesFor(count, width, height);
+  if (fresh.Bytes() != bytes) {
+    fresh = LargeBlock();
+    fresh = LargeBlock(bytes);
+  }
+  block_ = std::move(fresh);
 }
 
 std::uint8_t* PixelBlock::Take(std::size_t bytes) {

@@ -21,6 +21,12 @@ class PixelBlock {
  public:
   // Room for count bitmaps of width x height pixels.
   PixelBlock(std::size_t count, int width, int height);
+  // The same, in fresh (a block of zero bytes) when it has exactly the size
+  // needed; fresh is freed otherwise.
+  PixelBlock(std::size_t count, int width, int height, LargeBlock fresh);
+  // The bytes of the block for count bitmaps of width x height pixels; throws
+  // std::bad_alloc when they overflow.
+  static std::size_t BytesFor(std::size_t count, int width, int height);
 
   // A slice of bytes (zero when taken), or null once the block is used up.
   std::uint8_t* Take(std::size_t bytes);
