@@ -4,7 +4,8 @@
 // Every value is the one that computing point by point (and texel by texel),
 // at the precisions the landscape uses, gives. The code below gets the same
 // bits faster: a shadow march that stops once its ray has risen above the
-// highest point of the map, independent points shared between the two cores,
+// highest point of the map, independent points shared between the two cores
+// (the calling thread yielding for its rows as it finishes them),
 // and a map held transposed while the smoothing is to come. Yields are made in
 // the same number and with the same task and progress as computing point by
 // point makes them.
@@ -101,13 +102,17 @@ bool FillDirectLight(const tMapOfVector& normals, int mapSize, const TVector4f& 
   return ordinary.load();
 }
 
-// Shadow casting: the lit points (i, j) for which some sample k = 2 .. reach of
-// the ray P(k) = (i, height, j) + k x step, rounded to the nearest grid point
-// through the edge rule, lies below the terrain there. step is in map units
-// (cells along x and z, height units along y), each sample a single. Returns
-// the marks, [j * (mapSize + 1) + i].
-std::vector<std::uint8_t> FindShadowedPoints(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge,
-                                             const TVector4f& step, int reach, const PointBlocks& blocks) {
+// Shadow casting: sets to 0 the blocks of the lit points (i, j) for which
+// some sample k = 2 .. reach of the ray P(k) = (i, height, j) + k x step,
+// rounded to the nearest grid point through the edge rule, lies below the
+// terrain there. step is in map units (cells along x and z, height units along
+// y), each sample a single. rowDone(j, count) is called on the calling thread
+// for every row j in order with the number of points of that row put in
+// shadow: the rows the calling thread marches as it finishes them, those of
+// the helper once both are done.
+template <typename RowDone>
+void CastShadows(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge, const TVector4f& step, int reach,
+                 const PointBlocks& blocks, RowDone&& rowDone) {
   // Once the ray is at or above the highest point and not sinking, no later
   // sample can be higher than it.
   const float highest = HighestHeight(heights);
@@ -120,29 +125,51 @@ std::vector<std::uint8_t> FindShadowedPoints(const tMapOfSingle& heights, int ma
     upward[k - 2] = kf * step.y;
     alongZ[k - 2] = kf * step.z;
   }
-  const int points = mapSize + 1;
-  std::vector<std::uint8_t> shadowed(static_cast<std::size_t>(points) * points, 0);
-  OnBothCores(0, points, kMinimumRowsPerCore, [&](int from, int to) {
-    std::vector<int> rowOf(samples);
-    for (int j = from; j < to; ++j) {
-      const float pz = static_cast<float>(j);
-      for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
-      for (int i = 0; i <= mapSize; ++i) {
-        if (!blocks.Lit(i, j)) continue;
-        const float px = static_cast<float>(i), py = heights[i][j];
-        for (int k = 0; k < samples; ++k) {
-          const float y = py + upward[k];
-          if (rising && y >= highest) break;
-          const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
-          if (g > y) {
-            shadowed[static_cast<std::size_t>(j) * points + i] = 1;
-            break;
-          }
+  // Row j's points; only their own blocks are read and written, so rows may
+  // be marched on both cores at once. Returns how many it shadowed.
+  auto march = [&](int j, std::vector<int>& rowOf) {
+    const float pz = static_cast<float>(j);
+    for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
+    int shadowed = 0;
+    for (int i = 0; i <= mapSize; ++i) {
+      if (!blocks.Lit(i, j)) continue;
+      const float px = static_cast<float>(i), py = heights[i][j];
+      for (int k = 0; k < samples; ++k) {
+        const float y = py + upward[k];
+        if (rising && y >= highest) break;
+        const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
+        if (g > y) {
+          blocks.Fill(i, j, 0.0f);
+          ++shadowed;
+          break;
         }
       }
     }
-  });
-  return shadowed;
+    return shadowed;
+  };
+  const int points = mapSize + 1;
+  std::vector<int> shadowedIn(static_cast<std::size_t>(points), 0);
+  // Rows from .. to - 1, reported as they finish or kept for later.
+  auto rows = [&](int from, int to, bool report, const std::stop_token* stop) {
+    std::vector<int> rowOf(samples);
+    for (int j = from; j < to; ++j) {
+      if (stop && stop->stop_requested()) return;
+      const int shadowed = march(j, rowOf);
+      if (report) {
+        rowDone(j, shadowed);
+      } else {
+        shadowedIn[j] = shadowed;
+      }
+    }
+  };
+  if (!SecondCoreAvailable() || points < 2 * kMinimumRowsPerCore) {
+    rows(0, points, true, nullptr);
+    return;
+  }
+  const int middle = points / 2;
+  ShareWithHelperThread([&](const std::stop_token& stop) { rows(middle, points, false, &stop); },
+                        [&](const std::stop_token&) { rows(0, middle, true, nullptr); });
+  for (int j = middle; j < points; ++j) rowDone(j, shadowedIn[j]);
 }
 
 }  // namespace
@@ -172,18 +199,11 @@ void tGLCustomRandomHDS::ComputeLightMap() {
                          static_cast<float>(static_cast<long double>(towardsLight.y) * 128.0L / scale.y),
                          towardsLight.z * scale.z, 0};
     const int reach = static_cast<int>(std::nearbyint(static_cast<long double>(MapSize) * 1.4L));
-    const std::vector<std::uint8_t> shadowed =
-        FindShadowedPoints(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks);
     // Only a shadowed point yields, as the march makes it.
-    for (int j = 0; j <= MapSize; ++j) {
+    CastShadows(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks, [&](int j, int shadowed) {
       TaskProgress = PercentageOf(j, MapSize);
-      const std::uint8_t* row = &shadowed[static_cast<std::size_t>(j) * (MapSize + 1)];
-      for (int i = 0; i <= MapSize; ++i) {
-        if (!row[i]) continue;
-        YieldToUserInterface();
-        blocks.Fill(i, j, 0.0f);
-      }
-    }
+      YieldToUserInterfaceTimes(shadowed);
+    });
   }
 
   if (LightSmoothing) {
