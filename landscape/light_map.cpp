@@ -4,9 +4,10 @@
 // Every value is the one that computing point by point (and texel by texel),
 // at the precisions the landscape uses, gives. The code below gets the same
 // bits faster: a shadow march that stops once its ray has risen above the
-// highest point of the map, independent points shared between the two cores,
-// and a map held transposed while the smoothing is to come. Yields are made in
-// the same number and with the same task and progress as computing point by
+// highest point of the map, independent points shared between the two cores a
+// band of rows at a time (the band's yields made after it), and a map held
+// transposed while the smoothing is to come. Yields are made in the same
+// number and order and with the same task and progress as computing point by
 // point makes them.
 #include <xmmintrin.h>
 
@@ -131,16 +132,17 @@ bool FillDirectLight(const tMapOfVector& normals, int mapSize, int textureScale,
   return ordinary.load();
 }
 
-// Shadow casting: the lit points (i, j) for which some sample k = 2 .. reach of
-// the ray P(k) = (i, height, j) + k x step, rounded to the nearest grid point
-// through the edge rule, lies below the terrain there. step is in map units
-// (cells along x and z, height units along y), each sample a single. Rows of j
-// are marked a band at a time, then shadowedInBand(from, to, marks) is called
-// with the marks of the whole map, [j * (mapSize + 1) + i], final for the rows
-// from .. to - 1; it may darken those rows' points.
-template <typename ShadowedInBand>
-void FindShadowedPoints(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge, const TVector4f& step,
-                        int reach, const PointBlocks& blocks, ShadowedInBand&& shadowedInBand) {
+// Shadow casting: sets to 0 the blocks of the lit points (i, j) for which
+// some sample k = 2 .. reach of the ray P(k) = (i, height, j) + k x step,
+// rounded to the nearest grid point through the edge rule, lies below the
+// terrain there. step is in map units (cells along x and z, height units along
+// y), each sample a single. The rows of j are marched a band at a time on both
+// cores; after each band rowDone(j, count) is called on the calling thread for
+// each of its rows in order, with the number of points of that row put in
+// shadow.
+template <typename RowDone>
+void CastShadows(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge, const TVector4f& step, int reach,
+                 const PointBlocks& blocks, RowDone&& rowDone) {
   // Once the ray is at or above the highest point and not sinking, no later
   // sample can be higher than it.
   const float highest = HighestHeight(heights);
@@ -153,33 +155,40 @@ void FindShadowedPoints(const tMapOfSingle& heights, int mapSize, const EdgeRule
     upward[k - 2] = kf * step.y;
     alongZ[k - 2] = kf * step.z;
   }
-  const int points = mapSize + 1;
-  std::vector<std::uint8_t> shadowed(static_cast<std::size_t>(points) * points, 0);
+  // Row j's points; only their own blocks are read and written, so rows may
+  // be marched on both cores at once. Returns how many it shadowed.
+  auto march = [&](int j, std::vector<int>& rowOf) {
+    const float pz = static_cast<float>(j);
+    for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
+    int shadowed = 0;
+    for (int i = 0; i <= mapSize; ++i) {
+      if (!blocks.Lit(i, j)) continue;
+      const float px = static_cast<float>(i), py = heights[i][j];
+      for (int k = 0; k < samples; ++k) {
+        const float y = py + upward[k];
+        if (rising && y >= highest) break;
+        const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
+        if (g > y) {
+          blocks.Fill(i, j, 0.0f);
+          ++shadowed;
+          break;
+        }
+      }
+    }
+    return shadowed;
+  };
+  std::vector<int> shadowedIn(static_cast<std::size_t>(mapSize) + 1, 0);
   // Most marches end within a few samples; a band is sized for about sixteen.
   constexpr std::int64_t kTypicalSamplesPerPoint = 16;
   InBands(
       mapSize, RowsPerBand(mapSize, kTypicalSamplesPerPoint),
       [&](int from, int to) {
         std::vector<int> rowOf(samples);
-        for (int j = from; j < to; ++j) {
-          const float pz = static_cast<float>(j);
-          for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
-          for (int i = 0; i <= mapSize; ++i) {
-            if (!blocks.Lit(i, j)) continue;
-            const float px = static_cast<float>(i), py = heights[i][j];
-            for (int k = 0; k < samples; ++k) {
-              const float y = py + upward[k];
-              if (rising && y >= highest) break;
-              const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
-              if (g > y) {
-                shadowed[static_cast<std::size_t>(j) * points + i] = 1;
-                break;
-              }
-            }
-          }
-        }
+        for (int j = from; j < to; ++j) shadowedIn[j] = march(j, rowOf);
       },
-      [&](int from, int to) { shadowedInBand(from, to, shadowed); });
+      [&](int from, int to) {
+        for (int j = from; j < to; ++j) rowDone(j, shadowedIn[j]);
+      });
 }
 
 }  // namespace
@@ -190,7 +199,7 @@ void tGLCustomRandomHDS::ComputeLightMap() {
   TaskProgress = 0;
   const int ts = TextureScale;
   const int n = LightMapSide(MapSize, ts);
-  LightMap.Resize(n);
+  LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   const TVector4f towardsLight = platform::VectorNegate(platform::VectorNormalizeXYZ(LightDirection));
   const bool smoothing = LightSmoothing && ts > 1;
   const PointBlocks blocks(LightMap, ts, smoothing);
@@ -210,21 +219,11 @@ void tGLCustomRandomHDS::ComputeLightMap() {
                          static_cast<float>(static_cast<long double>(towardsLight.y) * 128.0L / scale.y),
                          towardsLight.z * scale.z, 0};
     const int reach = static_cast<int>(std::nearbyint(static_cast<long double>(MapSize) * 1.4L));
-    // Only a shadowed point yields, as the march makes it. A band's points
-    // are darkened once the whole band is marked: the march reads the light
-    // of its own point only, never of another row.
-    FindShadowedPoints(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks,
-                       [&](int from, int to, const std::vector<std::uint8_t>& shadowed) {
-                         for (int j = from; j < to; ++j) {
-                           TaskProgress = PercentageOf(j, MapSize);
-                           const std::uint8_t* row = &shadowed[static_cast<std::size_t>(j) * (MapSize + 1)];
-                           for (int i = 0; i <= MapSize; ++i) {
-                             if (!row[i]) continue;
-                             YieldToUserInterface();
-                             blocks.Fill(i, j, 0.0f);
-                           }
-                         }
-                       });
+    // Only a shadowed point yields, as the march makes it.
+    CastShadows(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks, [&](int j, int shadowed) {
+      TaskProgress = PercentageOf(j, MapSize);
+      YieldToUserInterfaceTimes(shadowed);
+    });
   }
 
   if (LightSmoothing) {
@@ -240,7 +239,8 @@ void tGLCustomRandomHDS::ComputeLightMap() {
 }
 
 void tGLCustomRandomHDS::ResetLightMap() {
-  LightMap.Resize(LightMapSide(MapSize, TextureScale));
+  const int n = LightMapSide(MapSize, TextureScale);
+  LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   LightMap.Fill(1.0f);
 }
 
