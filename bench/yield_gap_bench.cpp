@@ -22,10 +22,15 @@ struct GapWatch {
   void Yielded() {
     const auto now = Clock::now();
     const double gap = std::chrono::duration<double, std::milli>(now - last).count();
-    double& longest = longestByTask[landscape->TaskName];
+    // A gap that spans two tasks is the tail of the first and the start of
+    // the second: named by both.
+    const std::string& task = landscape->TaskName;
+    double& longest = longestByTask[task == lastTask ? task : lastTask + " > " + task];
     if (gap > longest) longest = gap;
     last = now;
+    lastTask = task;
   }
+  std::string lastTask;
 };
 
 GapWatch* Watch = nullptr;
@@ -38,7 +43,7 @@ void DefaultBuild(benchmark::State& state) {
     state.PauseTiming();
     app::StandaloneLandscape build;
     app::PrepareLandscape(build.Landscape, build.Renderer, settings, nullptr, {});
-    GapWatch watch{&build.Landscape, Clock::now(), {}};
+    GapWatch watch{&build.Landscape, Clock::now(), {}, {}};
     Watch = &watch;
     landscape::SetYieldHook([] { Watch->Yielded(); });
     state.ResumeTiming();
