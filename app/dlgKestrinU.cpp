@@ -277,7 +277,7 @@ void TdlgKestrin::btDefaultTextureClick() {
 }
 
 void TdlgKestrin::RedrawView() {
-  if (SceneViewer1) SceneViewer1->update();
+  if (SceneViewer1) SceneViewer1->RequestFrame();
 }
 
 bool TdlgKestrin::event(QEvent* event) {

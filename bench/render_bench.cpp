@@ -1,9 +1,11 @@
 // Frames per second of the terrain renderer on the default landscape, drawn
 // offscreen into a 659 x 368 view (the window's view at its first size) from the camera
 // as placed after a build, looking level across the landscape; with and without
-// level of detail, at the default depth 7 and at depth 10. Each iteration is one
-// finished frame; "fps" is frames per wall-clock second, "triangles" per frame,
-// "cpu_ms" the processor time of all threads per frame.
+// level of detail, at every depth from the default 7 to 12 (each built once per
+// process; depth 12 takes about half a minute and 2.2 GB). Each iteration is one
+// finished frame; "fps" is frames per wall-clock second, "triangles", "draws"
+// (draw calls) and "binds" (texture binds) per frame, "cpu_ms" the processor
+// time of all threads per frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -42,12 +44,19 @@ void BM_RenderLandscape(benchmark::State& state) {
   });
   scene.Lod = lod;
   scene.RenderFrame();  // uploads the heights and textures
-  long long triangles = 0;
+  long long triangles = 0, draws = 0, binds = 0;
   const std::clock_t processorStart = std::clock();
-  for (auto _ : state) triangles += scene.RenderFrame().triangles;
+  for (auto _ : state) {
+    const platform::gl::TerrainDrawStats stats = scene.RenderFrame();
+    triangles += stats.triangles;
+    draws += stats.pieces;
+    binds += stats.textureBinds;
+  }
   const double processorSeconds = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(state.iterations());
+  state.counters["draws"] = static_cast<double>(draws) / static_cast<double>(state.iterations());
+  state.counters["binds"] = static_cast<double>(binds) / static_cast<double>(state.iterations());
   // Processor time of every thread (the rasteriser's too) per frame: steadier
   // than the wall clock on a machine shared with other work.
   state.counters["cpu_ms"] = 1000 * processorSeconds / static_cast<double>(state.iterations());
@@ -57,7 +66,11 @@ BENCHMARK(BM_RenderLandscape)
     ->ArgNames({"depth", "lod"})
     ->Args({7, 1})
     ->Args({7, 0})
+    ->Args({8, 1})
+    ->Args({9, 1})
     ->Args({10, 1})
+    ->Args({11, 1})
+    ->Args({12, 1})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

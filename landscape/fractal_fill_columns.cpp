@@ -26,29 +26,6 @@
 namespace landscape {
 namespace {
 
-// The generator's step s -> a s + c applied k times, as one affine map, so that
-// the state k draws ahead is found without drawing.
-struct LcgJump {
-  std::uint32_t multiplier = 1;
-  std::uint32_t increment = 0;
-
-  static LcgJump Steps(std::uint64_t k) {
-    LcgJump result;
-    LcgJump power{kRandMultiplier, kRandIncrement};
-    while (k) {
-      if (k & 1) result = result.Then(power);
-      power = power.Then(power);
-      k >>= 1;
-    }
-    return result;
-  }
-  // This map followed by next.
-  LcgJump Then(const LcgJump& next) const {
-    return {next.multiplier * multiplier, next.multiplier * increment + next.increment};
-  }
-  std::uint32_t Apply(std::uint32_t state) const { return multiplier * state + increment; }
-};
-
 // Constants of one level, widened once. A draw's state times twiceAmpPerState
 // is r x amp x 2 exactly: the state is a 32-bit whole number and amp a single,
 // so the product fits the 64-bit mantissa, and scaling by 2^-32 is exact;
@@ -134,9 +111,9 @@ void AxialMeans(const float* column, const float* left, const float* right, int 
 // on the one four points back rather than on the last.
 template <typename Displace>
 void DisplaceColumn(float* column, int first, int step, int count, const float* means, std::uint32_t state,
-                    const LcgJump& advance, Displace displace) {
-  const LcgJump byTwo = advance.Then(advance);
-  const LcgJump byFour = byTwo.Then(byTwo);
+                    const RandomJump& advance, Displace displace) {
+  const RandomJump byTwo = advance.Then(advance);
+  const RandomJump byFour = byTwo.Then(byTwo);
   std::uint32_t s0 = state, s1 = advance.Apply(s0), s2 = byTwo.Apply(s0), s3 = byTwo.Apply(s1);
   int k = 0;
   float* cell = column + first;
@@ -234,8 +211,8 @@ void FillColumnWise(tMapOfSingle& map, int depth, float amp, float roughness, bo
     const auto displaceCentre = [&constants](float& cell, float mean, std::uint32_t state) {
       cell = static_cast<float>(mean + (state * constants.twiceAmpPerState - constants.amp) * 1.4L);
     };
-    const LcgJump byOne = LcgJump::Steps(1);
-    const LcgJump byColumn = LcgJump::Steps(static_cast<std::uint64_t>(nx));
+    const RandomJump byOne = RandomJump::Steps(1);
+    const RandomJump byColumn = RandomJump::Steps(static_cast<std::uint64_t>(nx));
     std::uint32_t first = byOne.Apply(RandSeed);
     for (int i = 0; i < nx; ++i, first = byColumn.Apply(first)) {
       const int x = half + i * step;
@@ -243,7 +220,7 @@ void FillColumnWise(tMapOfSingle& map, int depth, float amp, float roughness, bo
       bounds.TrackAll(means.data(), nx);
       DisplaceColumn(map[x], half, step, nx, means.data(), first, byOne, displaceCentre);
     }
-    RandSeed = LcgJump::Steps(static_cast<std::uint64_t>(nx) * nx).Apply(RandSeed);
+    RandSeed = RandomJump::Steps(static_cast<std::uint64_t>(nx) * nx).Apply(RandSeed);
 
     // Square pass: draw k goes to (x_i, y_j) for k = 2 (i ny + j) and to the
     // transposed point (y_j, x_i) for k = 2 (i ny + j) + 1. The points (x_i, y_j)
@@ -255,8 +232,8 @@ void FillColumnWise(tMapOfSingle& map, int depth, float amp, float roughness, bo
     // they step by a whole row of pairs (byRow). The transposed columns y_j run
     // the other way round.
     const std::uint32_t base = RandSeed;
-    const LcgJump byTwo = LcgJump::Steps(2);
-    const LcgJump byRow = LcgJump::Steps(2ull * static_cast<std::uint64_t>(ny));
+    const RandomJump byTwo = RandomJump::Steps(2);
+    const RandomJump byRow = RandomJump::Steps(2ull * static_cast<std::uint64_t>(ny));
     first = byOne.Apply(base);
     for (int i = 0; i < nx; ++i, first = byRow.Apply(first)) {
       const int x = half + i * step;
@@ -273,7 +250,7 @@ void FillColumnWise(tMapOfSingle& map, int depth, float amp, float roughness, bo
       bounds.TrackAll(means.data(), nx);
       DisplaceColumn(map[y], half, step, nx, means.data(), first, byRow, displaceSide);
     }
-    RandSeed = LcgJump::Steps(2ull * static_cast<std::uint64_t>(nx) * ny).Apply(base);
+    RandSeed = RandomJump::Steps(2ull * static_cast<std::uint64_t>(nx) * ny).Apply(base);
     if (cyclic) {
       for (int x = half; x < n; x += step) {
         map[n][x] = map[0][x];

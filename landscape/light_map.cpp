@@ -4,9 +4,10 @@
 // Every value is the one that computing point by point (and texel by texel),
 // at the precisions the landscape uses, gives. The code below gets the same
 // bits faster: a shadow march that stops once its ray has risen above the
-// highest point of the map, independent points shared between the two cores,
-// and a map held transposed while the smoothing is to come. Yields are made in
-// the same number and with the same task and progress as computing point by
+// highest point of the map, independent points shared between the two cores a
+// band of rows at a time (the band's yields made after it), and a map held
+// transposed while the smoothing is to come. Yields are made in the same
+// number and order and with the same task and progress as computing point by
 // point makes them.
 #include <xmmintrin.h>
 
@@ -71,13 +72,39 @@ class PointBlocks {
   bool transposed_;
 };
 
+// The two-core steps below run a band of rows at a time and make the band's
+// yields after it, so that the window stays alive and a cancel is acted on
+// soon on any map. A band does about kWorkPerBand units of work (a texel
+// written, a sample taken); never fewer than kMinimumRowsPerBand rows.
+constexpr std::int64_t kWorkPerBand = std::int64_t{1} << 21;
+constexpr int kMinimumRowsPerBand = 16;
+
+int RowsPerBand(int mapSize, std::int64_t workPerPoint) {
+  const std::int64_t rows = kWorkPerBand / ((static_cast<std::int64_t>(mapSize) + 1) * workPerPoint);
+  return static_cast<int>(std::clamp<std::int64_t>(rows, kMinimumRowsPerBand, static_cast<std::int64_t>(mapSize) + 1));
+}
+
+// Runs work(from, to) over the rows 0 .. mapSize band by band, each band on
+// both cores, and afterBand(from, to) on the calling thread after each.
+template <typename Work, typename AfterBand>
+void InBands(int mapSize, int rowsPerBand, Work&& work, AfterBand&& afterBand) {
+  const int minimumPart = std::min(kMinimumRowsPerCore, rowsPerBand / 2);
+  for (int band = 0; band <= mapSize; band += rowsPerBand) {
+    const int end = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(band) + rowsPerBand, mapSize + 1));
+    OnBothCores(band, end, minimumPart, work);
+    afterBand(band, end);
+  }
+}
+
 // Direct light: every point's block := |normal . towardsLight| (the dot
 // product at extended precision, rounded to a single once), for points
-// 0 .. mapSize on both axes. Returns whether every value is an ordinary light
-// value (IsOrdinaryLightValue), which decides how the smoothing may compute;
+// 0 .. mapSize on both axes, a band of rows at a time with afterBand(from, to)
+// after each. Returns whether every value is an ordinary light value
+// (IsOrdinaryLightValue), which decides how the smoothing may compute;
 // shadows only add zeros.
-bool FillDirectLight(const tMapOfVector& normals, int mapSize, const TVector4f& towardsLight,
-                     const PointBlocks& blocks) {
+template <typename AfterBand>
+bool FillDirectLight(const tMapOfVector& normals, int mapSize, int textureScale, const TVector4f& towardsLight,
+                     const PointBlocks& blocks, AfterBand&& afterBand) {
   std::atomic<bool> ordinary{true};
   auto at = [&](int i, int j, bool& allOrdinary) {
     const float v = std::fabs(platform::VectorDotProduct(normals[i][j], towardsLight));
@@ -86,28 +113,36 @@ bool FillDirectLight(const tMapOfVector& normals, int mapSize, const TVector4f& 
   };
   // A band of points fills a band of whole texel rows, so the bands of both
   // cores never share a row: bands of i in place, bands of j transposed.
-  OnBothCores(0, mapSize + 1, kMinimumRowsPerCore, [&](int from, int to) {
-    bool allOrdinary = true;
-    for (int band = from; band < to; ++band)
-      for (int k = 0; k <= mapSize; ++k) {
-        if (blocks.Transposed()) {
-          at(k, band, allOrdinary);
-        } else {
-          at(band, k, allOrdinary);
-        }
-      }
-    if (!allOrdinary) ordinary.store(false);
-  });
+  const std::int64_t texelsPerPoint = static_cast<std::int64_t>(textureScale) * textureScale;
+  InBands(
+      mapSize, RowsPerBand(mapSize, texelsPerPoint),
+      [&](int from, int to) {
+        bool allOrdinary = true;
+        for (int band = from; band < to; ++band)
+          for (int k = 0; k <= mapSize; ++k) {
+            if (blocks.Transposed()) {
+              at(k, band, allOrdinary);
+            } else {
+              at(band, k, allOrdinary);
+            }
+          }
+        if (!allOrdinary) ordinary.store(false);
+      },
+      afterBand);
   return ordinary.load();
 }
 
-// Shadow casting: the lit points (i, j) for which some sample k = 2 .. reach of
-// the ray P(k) = (i, height, j) + k x step, rounded to the nearest grid point
-// through the edge rule, lies below the terrain there. step is in map units
-// (cells along x and z, height units along y), each sample a single. Returns
-// the marks, [j * (mapSize + 1) + i].
-std::vector<std::uint8_t> FindShadowedPoints(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge,
-                                             const TVector4f& step, int reach, const PointBlocks& blocks) {
+// Shadow casting: sets to 0 the blocks of the lit points (i, j) for which
+// some sample k = 2 .. reach of the ray P(k) = (i, height, j) + k x step,
+// rounded to the nearest grid point through the edge rule, lies below the
+// terrain there. step is in map units (cells along x and z, height units along
+// y), each sample a single. The rows of j are marched a band at a time on both
+// cores; after each band rowDone(j, count) is called on the calling thread for
+// each of its rows in order, with the number of points of that row put in
+// shadow.
+template <typename RowDone>
+void CastShadows(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge, const TVector4f& step, int reach,
+                 const PointBlocks& blocks, RowDone&& rowDone) {
   // Once the ray is at or above the highest point and not sinking, no later
   // sample can be higher than it.
   const float highest = HighestHeight(heights);
@@ -120,29 +155,40 @@ std::vector<std::uint8_t> FindShadowedPoints(const tMapOfSingle& heights, int ma
     upward[k - 2] = kf * step.y;
     alongZ[k - 2] = kf * step.z;
   }
-  const int points = mapSize + 1;
-  std::vector<std::uint8_t> shadowed(static_cast<std::size_t>(points) * points, 0);
-  OnBothCores(0, points, kMinimumRowsPerCore, [&](int from, int to) {
-    std::vector<int> rowOf(samples);
-    for (int j = from; j < to; ++j) {
-      const float pz = static_cast<float>(j);
-      for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
-      for (int i = 0; i <= mapSize; ++i) {
-        if (!blocks.Lit(i, j)) continue;
-        const float px = static_cast<float>(i), py = heights[i][j];
-        for (int k = 0; k < samples; ++k) {
-          const float y = py + upward[k];
-          if (rising && y >= highest) break;
-          const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
-          if (g > y) {
-            shadowed[static_cast<std::size_t>(j) * points + i] = 1;
-            break;
-          }
+  // Row j's points; only their own blocks are read and written, so rows may
+  // be marched on both cores at once. Returns how many it shadowed.
+  auto march = [&](int j, std::vector<int>& rowOf) {
+    const float pz = static_cast<float>(j);
+    for (int k = 0; k < samples; ++k) rowOf[k] = edge(RoundToInt(pz + alongZ[k]));
+    int shadowed = 0;
+    for (int i = 0; i <= mapSize; ++i) {
+      if (!blocks.Lit(i, j)) continue;
+      const float px = static_cast<float>(i), py = heights[i][j];
+      for (int k = 0; k < samples; ++k) {
+        const float y = py + upward[k];
+        if (rising && y >= highest) break;
+        const float g = heights[edge(RoundToInt(px + alongX[k]))][rowOf[k]];
+        if (g > y) {
+          blocks.Fill(i, j, 0.0f);
+          ++shadowed;
+          break;
         }
       }
     }
-  });
-  return shadowed;
+    return shadowed;
+  };
+  std::vector<int> shadowedIn(static_cast<std::size_t>(mapSize) + 1, 0);
+  // Most marches end within a few samples; a band is sized for about sixteen.
+  constexpr std::int64_t kTypicalSamplesPerPoint = 16;
+  InBands(
+      mapSize, RowsPerBand(mapSize, kTypicalSamplesPerPoint),
+      [&](int from, int to) {
+        std::vector<int> rowOf(samples);
+        for (int j = from; j < to; ++j) shadowedIn[j] = march(j, rowOf);
+      },
+      [&](int from, int to) {
+        for (int j = from; j < to; ++j) rowDone(j, shadowedIn[j]);
+      });
 }
 
 }  // namespace
@@ -153,16 +199,17 @@ void tGLCustomRandomHDS::ComputeLightMap() {
   TaskProgress = 0;
   const int ts = TextureScale;
   const int n = LightMapSide(MapSize, ts);
-  LightMap.Resize(n);
+  LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   const TVector4f towardsLight = platform::VectorNegate(platform::VectorNormalizeXYZ(LightDirection));
   const bool smoothing = LightSmoothing && ts > 1;
   const PointBlocks blocks(LightMap, ts, smoothing);
 
-  const bool ordinary = FillDirectLight(NormalMap, MapSize, towardsLight, blocks);
-  for (int i = 0; i <= MapSize; ++i) {
-    TaskProgress = PercentageOf(i, MapSize);
-    YieldToUserInterfaceTimes(MapSize + 1);
-  }
+  const bool ordinary = FillDirectLight(NormalMap, MapSize, ts, towardsLight, blocks, [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      TaskProgress = PercentageOf(i, MapSize);
+      YieldToUserInterfaceTimes(MapSize + 1);
+    }
+  });
 
   if (Shadows) {
     TaskName = "Shadow casting";
@@ -172,18 +219,11 @@ void tGLCustomRandomHDS::ComputeLightMap() {
                          static_cast<float>(static_cast<long double>(towardsLight.y) * 128.0L / scale.y),
                          towardsLight.z * scale.z, 0};
     const int reach = static_cast<int>(std::nearbyint(static_cast<long double>(MapSize) * 1.4L));
-    const std::vector<std::uint8_t> shadowed =
-        FindShadowedPoints(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks);
     // Only a shadowed point yields, as the march makes it.
-    for (int j = 0; j <= MapSize; ++j) {
+    CastShadows(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks, [&](int j, int shadowed) {
       TaskProgress = PercentageOf(j, MapSize);
-      const std::uint8_t* row = &shadowed[static_cast<std::size_t>(j) * (MapSize + 1)];
-      for (int i = 0; i <= MapSize; ++i) {
-        if (!row[i]) continue;
-        YieldToUserInterface();
-        blocks.Fill(i, j, 0.0f);
-      }
-    }
+      YieldToUserInterfaceTimes(shadowed);
+    });
   }
 
   if (LightSmoothing) {
@@ -199,7 +239,8 @@ void tGLCustomRandomHDS::ComputeLightMap() {
 }
 
 void tGLCustomRandomHDS::ResetLightMap() {
-  LightMap.Resize(LightMapSide(MapSize, TextureScale));
+  const int n = LightMapSide(MapSize, TextureScale);
+  LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   LightMap.Fill(1.0f);
 }
 

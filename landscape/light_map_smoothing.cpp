@@ -95,18 +95,28 @@ inline void SmoothTexel(const float* left, float* here, const float* right, int 
   }
 }
 
-// Rows 1 .. last of the columns a and b = a + 1 together, b two rows behind a:
-// texel r of b needs rows up to r + 1 of a smoothed and rows from r - 1 on of
-// its right neighbour not yet, and texel r of a needs rows from r - 1 on of b
-// unsmoothed. The two chains of additions then overlap.
-void SmoothColumnPair(const float* left, float* a, float* b, const float* right, int last) {
-  SmoothTexel(left, a, b, 1);
-  if (last >= 2) SmoothTexel(left, a, b, 2);
-  for (int r = 3; r <= last; ++r) {
-    SmoothTexel(left, a, b, r);
-    SmoothTexel(a, b, right, r - 2);
+// The columns smoothed together: more chains of additions in flight than one
+// column's chain, whose every step waits for the one before.
+constexpr int kColumnsTogether = 4;
+
+// Rows 1 .. last of the count (1 .. kColumnsTogether) neighbouring columns
+// at columns[0 .. count - 1] together, each two rows behind the one before it:
+// texel r of a column needs rows up to r + 1 of the column before smoothed and
+// rows from r - 1 on of the column after not yet, and the chains of additions
+// of the columns overlap. left and right are the columns on either side.
+void SmoothColumnRun(const float* left, float* const* columns, int count, const float* right, int last) {
+  auto texel = [&](int q, int r) {
+    SmoothTexel(q == 0 ? left : columns[q - 1], columns[q], q == count - 1 ? right : columns[q + 1], r);
+  };
+  const int lag = 2 * (count - 1);
+  for (int r = 1; r <= last + lag; ++r) {
+    if (count == kColumnsTogether && r > lag && r <= last) {
+      for (int q = 0; q < kColumnsTogether; ++q) texel(q, r - 2 * q);
+    } else {
+      for (int q = 0; q < count; ++q)
+        if (const int row = r - 2 * q; row >= 1 && row <= last) texel(q, row);
+    }
   }
-  for (int r = std::max(1, last - 1); r <= last; ++r) SmoothTexel(a, b, right, r);
 }
 
 void LiteralRows(const float* left, float* here, const float* right, int first, int last) {
@@ -154,25 +164,26 @@ void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::f
                     const std::function<void(std::int64_t)>& yieldFor) {
   const int last = n - 2;
   auto column = [&](int c) { return cells + static_cast<std::size_t>(c) * n; };
-  // Smooths column c, and c + 1 with it when pair is set; returns the last
-  // column done.
-  auto smooth = [&](int c, bool pair) {
+  // The columns smoothed together from column c.
+  auto together = [&](int c) { return std::min(kColumnsTogether, last - c + 1); };
+  // Smooths the columns together from column c; returns the last one done.
+  auto smooth = [&](int c) {
+    const int count = together(c);
     if (!ordinary) {
-      for (int k = c; k <= (pair ? c + 1 : c); ++k) LiteralRows(column(k - 1), column(k), column(k + 1), 1, last + 1);
-    } else if (pair) {
-      SmoothColumnPair(column(c - 1), column(c), column(c + 1), column(c + 2), last);
+      for (int k = c; k < c + count; ++k) LiteralRows(column(k - 1), column(k), column(k + 1), 1, last + 1);
     } else {
-      for (int r = 1; r <= last; ++r) SmoothTexel(column(c - 1), column(c), column(c + 1), r);
+      float* columns[kColumnsTogether];
+      for (int q = 0; q < count; ++q) columns[q] = column(c + q);
+      SmoothColumnRun(column(c - 1), columns, count, column(c + count), last);
     }
-    return pair ? c + 1 : c;
+    return c + count - 1;
   };
   if (!SecondCoreAvailable() || passes < 2 || last < 64) {
     for (int pass = 1; pass <= passes; ++pass) {
       beginPass(pass);
-      for (int c = 1; c <= last; c += 2) {
-        const bool pair = c < last;
-        yieldFor(pair ? 2 * static_cast<std::int64_t>(last) : last);
-        smooth(c, pair);
+      for (int c = 1; c <= last; c += kColumnsTogether) {
+        yieldFor(static_cast<std::int64_t>(together(c)) * last);
+        smooth(c);
       }
     }
     return;
@@ -180,17 +191,16 @@ void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::f
 
   // finished[p]: the last column that pass p has finished; pass 0 is the map
   // as it comes. Pass p may smooth column c once pass p - 1 has finished c + 1
-  // (the columns c and c + 1 of a pair once it has finished c + 2).
+  // (the columns smoothed together once it has finished the one after them).
   std::vector<std::atomic<int>> finished(static_cast<std::size_t>(passes) + 1);
   finished[0].store(last);
   // The odd passes run on the calling thread, which also makes every yield;
   // the even ones on the helper. Returns false when stopped.
   auto run = [&](int pass, bool caller, const std::stop_token& stop) {
-    for (int c = 1; c <= last; c += 2) {
-      const bool pair = c < last;
-      if (caller) yieldFor(pair ? 2 * static_cast<std::int64_t>(last) : last);
-      if (!WaitForColumn(finished[pass - 1], std::min(pair ? c + 2 : c + 1, last), stop)) return false;
-      finished[pass].store(smooth(c, pair), std::memory_order_release);
+    for (int c = 1; c <= last; c += kColumnsTogether) {
+      if (caller) yieldFor(static_cast<std::int64_t>(together(c)) * last);
+      if (!WaitForColumn(finished[pass - 1], std::min(c + together(c), last), stop)) return false;
+      finished[pass].store(smooth(c), std::memory_order_release);
     }
     return true;
   };

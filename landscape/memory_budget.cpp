@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "platform/far_field_size.h"
 #include "platform/vector_geometry.h"
 
 namespace landscape {
@@ -26,6 +27,9 @@ constexpr long double kViewTexelBytes = 4.0L * 4.0L / 3.0L;
 // buffer (2), the tile cache's 16-bit tiles of 33 x 33 points for each 32 x 32
 // (2.2) and the level-of-detail extremes (0.2), rounded up.
 constexpr long double kViewPointBytes = 7;
+// The view's far field: its graphics texture with mipmaps, and its 24-bit
+// picture while that is handed over.
+constexpr long double kFarFieldTexelBytes = kViewTexelBytes + 3;
 // The seven texture images (512 x 512 each as shipped) and the buffers of the
 // texture painting.
 constexpr long double kWorkingBytes = 32.0L * 1024 * 1024;
@@ -64,9 +68,12 @@ std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
   const long double building = maps + std::max(shadowMask, tiles);
   // After the build the normal and light maps are gone; the view then shows
   // the heights with every tile texture.
+  const long double farFieldSide =
+      std::min(cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
   const long double viewing =
       build.View ? points * (kHeightBytes + kViewPointBytes) + tiles +
-                       (build.LandCover ? tileTexels * kViewTexelBytes : 0)
+                       (build.LandCover ? tileTexels * kViewTexelBytes : 0) +
+                       farFieldSide * farFieldSide * kFarFieldTexelBytes
                  : 0;
   return Saturated(std::max(building, viewing) + kWorkingBytes);
 }

@@ -23,9 +23,9 @@ struct BuildMemoryShape {
 // height, normal and light maps and the tile textures while the textures are
 // made (the light map is made at its full size even without lighting or land
 // cover), and, with a view, the heights, tile textures, their graphics copies
-// with mipmaps and the view's ground grid afterwards; plus a little for the
-// texture images and working buffers. What the process holds already is not
-// included. Saturates at the largest std::uint64_t.
+// with mipmaps, the view's far field and its ground grid afterwards; plus a
+// little for the texture images and working buffers. What the process holds
+// already is not included. Saturates at the largest std::uint64_t.
 std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build);
 
 // The failure of EnsureBuildFits.

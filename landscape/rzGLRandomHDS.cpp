@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
+#include "landscape/both_cores.h"
+#include "landscape/fresh_blocks.h"
 #include "landscape/progress.h"
 #include "landscape/random_generator.h"
+#include "platform/bitmap24.h"
 
 namespace landscape {
 
@@ -33,9 +37,12 @@ tGLBaseRandomHDS::tGLBaseRandomHDS(void* /*owner*/) {
 
 tGLBaseRandomHDS::~tGLBaseRandomHDS() = default;
 
+// DefaultLandCover draws once for every texel.
+constexpr tLandCoverDraws kDefaultLandCoverDraws{1, nullptr};
+
 void tGLBaseRandomHDS::SetLandCoverCallback(tLandCoverEvent callback) {
   if (callback.Code == nullptr) {
-    LandCoverCallback = {&DefaultLandCoverRoutine, this};
+    LandCoverCallback = {&DefaultLandCoverRoutine, this, &kDefaultLandCoverDraws};
   } else {
     LandCoverCallback = callback;
   }
@@ -141,11 +148,39 @@ void tGLCustomRandomHDS::RunStep(const char* name, void (tGLCustomRandomHDS::*st
   (this->*step)();
 }
 
+std::vector<std::size_t> tGLCustomRandomHDS::FreshBlockSizes() const {
+  std::vector<std::size_t> sizes;
+  if (MapSize <= 0 || TextureScale < 1) return sizes;
+  if (LandCover && NormalMap.Empty()) sizes.push_back(tMapOfVector::BytesFor(MapSize + 1));
+  if (LightMap.Empty()) sizes.push_back(tMapOfSingle::BytesFor((static_cast<std::int64_t>(MapSize) + 1) * TextureScale));
+  if (LandCover && terrainRenderer_ && terrainRenderer_->MaterialLibrary) {
+    const int n = TilesPerSide();
+    const int side = terrainRenderer_->TileSize() * TextureScale;
+    sizes.push_back(platform::PixelBlock::BytesFor(static_cast<std::size_t>(n) * n, side, side));
+  }
+  return sizes;
+}
+
+platform::LargeBlock tGLCustomRandomHDS::TakeFreshBlock(std::size_t bytes) {
+  return freshBlocks_ ? freshBlocks_->Take(bytes) : platform::LargeBlock();
+}
+
 void tGLCustomRandomHDS::GenerateLandscape() {
   TaskName = "Landscape generation";
   TaskProgress = 0;
   if (!PrimerLandscape) RunStep("ResetHeights", &tGLCustomRandomHDS::ResetHeights);
   RunStep("ComputeHeights", &tGLCustomRandomHDS::ComputeHeights);
+  // The shaping steps use one core: the other meanwhile readies the memory of
+  // the steps after them. Released on every way out.
+  std::optional<FreshBlocks> fresh;
+  struct Forget {
+    FreshBlocks*& blocks;
+    ~Forget() { blocks = nullptr; }
+  } forget{freshBlocks_};
+  if (SecondCoreAvailable()) {
+    fresh.emplace(FreshBlockSizes());
+    freshBlocks_ = &*fresh;
+  }
   if (RainErosion) RunStep("ErodeByRain", &tGLCustomRandomHDS::ErodeByRain);
   if (LifeErosion) RunStep("ErodeByLife", &tGLCustomRandomHDS::ErodeByLife);
   if (SeaErosion) RunStep("ErodeBySea", &tGLCustomRandomHDS::ErodeBySea);
@@ -154,6 +189,8 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);
   ShadeMaps(LandCover || KeepShadingMaps, true);
   if (LandCover) RunStep("CreateTextures", &tGLCustomRandomHDS::CreateTextures);
+  freshBlocks_ = nullptr;
+  fresh.reset();
   if (OnPipelineStep) OnPipelineStep(nullptr);
   if (!KeepShadingMaps) {
     NormalMap.Release();
@@ -168,7 +205,7 @@ void tGLCustomRandomHDS::GenerateLandscape() {
 void tGLCustomRandomHDS::ShadeMaps(bool withNormals, bool withLight) {
   if (withNormals) {
     // A second run on the same landscape finds the normal map released by the first.
-    NormalMap.Resize(MapSize + 1);
+    NormalMap.Resize(MapSize + 1, TakeFreshBlock(tMapOfVector::BytesFor(MapSize + 1)));
     RunStep("ComputeNormals", &tGLCustomRandomHDS::ComputeNormals);
   }
   if (!withLight) return;

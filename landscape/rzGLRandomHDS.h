@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "landscape/colour.h"
 #include "landscape/maps.h"
@@ -29,14 +30,34 @@ using platform::TGLTerrainRenderer;
 using platform::TVector4f;
 
 class tGLBaseRandomHDS;
+class FreshBlocks;
 
 // The land-cover callback: a routine plus the object it is bound to. It returns
 // the unlit colour of texel (x, y) at height z with the given normal (a copy).
 using tLandCoverRoutine = TColorVector (*)(void* object, tGLBaseRandomHDS* sender, int x, int y, double z,
                                            TVector4f normal);
+
+// What a land-cover routine draws from the shared generator for one texel,
+// known without calling it. With it texture creation finds the generator's
+// state at every tile and paints the tiles on both cores, with the same
+// draws as painting them in order; the routine must then be safe to call from
+// two threads at once for different texels (its draws go through Random(),
+// which each thread may redirect).
+struct tLandCoverDraws {
+  // Draws every call makes.
+  int Always = 0;
+  // For a routine that makes one draw more for some texels: whether the call
+  // for the texel at height z with this normal does, the generator standing at
+  // state before the call. Null when no call does.
+  bool (*OneMore)(const tGLBaseRandomHDS& sender, double z, const TVector4f& normal, std::uint32_t state) = nullptr;
+};
+
 struct tLandCoverEvent {
   tLandCoverRoutine Code = nullptr;
   void* Object = nullptr;
+  // Null for a routine whose draws are unknown: its calls are made in texel
+  // order on the building thread.
+  const tLandCoverDraws* Draws = nullptr;
   TColorVector operator()(tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal) const {
     return Code(Object, sender, x, y, z, normal);
   }
@@ -259,6 +280,11 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // "Texture creation"; yields around every callback.
   void CreateTextures();
 
+  // During GenerateLandscape, a block of bytes of zeroes made ready on the
+  // second core for the normal map, the light map or the tile textures (see
+  // fresh_blocks.h); otherwise, or for another size, an empty block.
+  platform::LargeBlock TakeFreshBlock(std::size_t bytes);
+
  protected:
   void PrepareTile(platform::THeightData& tile) override;
 
@@ -272,6 +298,11 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // ComputeNormals (when withNormals), then (when withLight) the light map as
   // the switches say.
   void ShadeMaps(bool withNormals, bool withLight);
+  // The sizes of the blocks that the steps after the shaping will take fresh:
+  // the normal and light maps where they are empty now, the tile textures.
+  std::vector<std::size_t> FreshBlockSizes() const;
+
+  FreshBlocks* freshBlocks_ = nullptr;  // set while GenerateLandscape runs
 };
 
 class tGLFractalHDS : public tGLCustomRandomHDS {

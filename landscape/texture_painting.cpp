@@ -2,27 +2,40 @@
 //
 // Each tile goes through three stages: the heights of its texels, their
 // land-cover colours, and their lighting and packing into the bitmap. Only the
-// middle stage calls the callback (which draws from the shared generator and
-// yields), so it runs on the calling thread in the fixed texel order; the
-// other two are plain functions of the maps and run on a second core, the
-// heights one tile ahead and the packing one tile behind.
+// middle stage calls the callback, which draws from the shared generator, so
+// the colours of a texel depend on the draws of every texel before it.
+//
+// When the callback says what it draws (tLandCoverDraws), the generator's
+// state at the start of each tile is found without calling it: the tile's
+// draws are a fixed number per texel, or that number plus those texels for
+// which the callback's own test says it draws once more. Then whole tiles,
+// each from its own starting state, are painted on both cores; the building
+// thread makes every yield. Otherwise the callback runs on the building thread
+// in the fixed texel order, and the heights and packing run on a second core,
+// the heights one tile ahead and the packing one tile behind.
 #include "landscape/texture_painting.h"
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <stop_token>
 
 #include "landscape/both_cores.h"
 #include "landscape/edge_rule.h"
 #include "landscape/progress.h"
+#include "landscape/random_generator.h"
 #include "landscape/texel_colour.h"
 
 namespace landscape {
 namespace {
 
 using platform::TBitmap24;
+
+// Yields texture creation makes around each callback: one before, four after.
+constexpr int kYieldsPerTexel = 5;
 
 // A texel's global index along one axis, its map position (the quotient by the
 // texture scale, a single) split into the cell's two map indices (through the
@@ -32,6 +45,13 @@ struct TexelAxis {
   int point = 0;
   int near = 0, far = 0;
   float fraction = 0;
+};
+
+// Working memory for one tile at a time, one per thread.
+struct TileScratch {
+  std::vector<float> heights;
+  std::vector<TexelAxis> columns;
+  std::vector<const TVector4f*> pointColumns;
 };
 
 class TexturePainter {
@@ -51,16 +71,14 @@ class TexturePainter {
     }
   }
 
-  // The land-cover colour of every texel of tile (i, j), in the callback's order.
-  void Covers(int i, int j, const float* heights, TColorVector* covers) {
-    // The map columns of the tile's texel columns, found once.
-    pointColumns_.resize(static_cast<std::size_t>(side_));
-    for (int x = 0; x < side_; ++x) pointColumns_[x] = l_.NormalMap[(i * side_ + x) / scale_];
-    for (int y = 0; y < side_; ++y) {
-      const int gy = j * side_ + y, py = gy / scale_;
-      for (int x = 0; x < side_; ++x)
-        covers[y * side_ + x] = Cover(i * side_ + x, gy, heights[y * side_ + x], pointColumns_[x][py]);
-    }
+  // The land-cover colour of every texel of tile (i, j), in the callback's
+  // order, each between its yields.
+  void Covers(int i, int j, const float* heights, TColorVector* covers, TileScratch& scratch) {
+    ForEachTexel(i, j, heights, scratch, [&](int x, int y, int gx, int gy, double h, const TVector4f& normal) {
+      YieldToUserInterface();
+      covers[y * side_ + x] = l_.LandCoverCallback(&l_, gx, gy, h, normal);
+      YieldToUserInterfaceTimes(kYieldsPerTexel - 1);
+    });
   }
 
   // Lights the colours of tile (i, j) and packs them into its bitmap.
@@ -71,13 +89,57 @@ class TexturePainter {
     }
   }
 
+  // Colours, lights and packs every texel of tile (i, j) in the callback's
+  // order; with yielding set, each callback between its yields.
+  void Paint(int i, int j, const float* heights, TBitmap24& bitmap, TileScratch& scratch, bool yielding) {
+    ForEachTexel(i, j, heights, scratch, [&](int x, int y, int gx, int gy, double h, const TVector4f& normal) {
+      if (yielding) YieldToUserInterface();
+      const TColorVector cover = l_.LandCoverCallback(&l_, gx, gy, h, normal);
+      if (yielding) YieldToUserInterfaceTimes(kYieldsPerTexel - 1);
+      Light(gx, gy, cover, bitmap.ScanLine(y) + 3 * x);
+    });
+  }
+
+  // The generator's state after the callback's draws for every texel of tile
+  // (i, j), from state at its start, without calling it.
+  std::uint32_t StateAfter(int i, int j, const float* heights, TileScratch& scratch, std::uint32_t state) const {
+    const tLandCoverDraws& draws = *l_.LandCoverCallback.Draws;
+    if (!draws.OneMore) return RandomJump::Steps(static_cast<std::uint64_t>(draws.Always) * Texels()).Apply(state);
+    const RandomJump always = RandomJump::Steps(static_cast<std::uint64_t>(draws.Always));
+    const RandomJump oneMore = RandomJump::Steps(1);
+    ForEachTexel(i, j, heights, scratch, [&](int, int, int, int, double h, const TVector4f& normal) {
+      const bool more = draws.OneMore(l_, h, normal, state);
+      state = always.Apply(state);
+      if (more) state = oneMore.Apply(state);
+    });
+    return state;
+  }
+
   // All three stages for pixel (x, y) of tile (i, j), one texel after the other.
   void ComputeTexelColor(int i, int j, int x, int y, std::uint8_t* pixel) {
     const int gx = i * side_ + x, gy = j * side_ + y;
-    Light(gx, gy, Cover(gx, gy, Height(AxisOf(gx), AxisOf(gy)), l_.NormalMap[gx / scale_][gy / scale_]), pixel);
+    YieldToUserInterface();
+    const TColorVector cover =
+        l_.LandCoverCallback(&l_, gx, gy, Height(AxisOf(gx), AxisOf(gy)), l_.NormalMap[gx / scale_][gy / scale_]);
+    YieldToUserInterfaceTimes(kYieldsPerTexel - 1);
+    Light(gx, gy, cover, pixel);
   }
 
  private:
+  // visit(x, y, gx, gy, height, normal) for every texel of tile (i, j) in the
+  // callback's order: pixel rows, then pixel columns.
+  template <typename Visit>
+  void ForEachTexel(int i, int j, const float* heights, TileScratch& scratch, Visit&& visit) const {
+    // The map columns of the tile's texel columns, found once.
+    scratch.pointColumns.resize(static_cast<std::size_t>(side_));
+    for (int x = 0; x < side_; ++x) scratch.pointColumns[x] = l_.NormalMap[(i * side_ + x) / scale_];
+    for (int y = 0; y < side_; ++y) {
+      const int gy = j * side_ + y, py = gy / scale_;
+      for (int x = 0; x < side_; ++x)
+        visit(x, y, i * side_ + x, gy, heights[y * side_ + x], scratch.pointColumns[x][py]);
+    }
+  }
+
   TexelAxis AxisOf(int global) const {
     TexelAxis a;
     a.global = global;
@@ -88,20 +150,6 @@ class TexturePainter {
     a.far = edge_(whole + 1);
     a.point = global / scale_;
     return a;
-  }
-
-  // The callback's colour for texel (gx, gy) at height h with its point's
-  // normal, between the yields that texture creation makes around it. The
-  // lighting is local to the texel, so the four yields between its stages can
-  // come at once.
-  TColorVector Cover(int gx, int gy, double h, const TVector4f& normal) {
-    YieldToUserInterface();
-    const TColorVector cover = l_.LandCoverCallback(&l_, gx, gy, h, normal);
-    YieldToUserInterface();
-    YieldToUserInterface();
-    YieldToUserInterface();
-    YieldToUserInterface();
-    return cover;
   }
 
   // The cover lit by the light map and the ambient light, packed into pixel.
@@ -131,7 +179,6 @@ class TexturePainter {
   int scale_;
   int side_;
   EdgeRule edge_;
-  std::vector<const TVector4f*> pointColumns_;
 };
 
 // A count of finished tiles that one thread raises and the other waits on.
@@ -141,6 +188,13 @@ class TileCount {
     value_.store(count, std::memory_order_release);
     value_.notify_all();
   }
+  // Raises the count by one from either thread; returns the new count.
+  int Add() {
+    const int count = value_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    value_.notify_all();
+    return count;
+  }
+  int Value() const { return value_.load(std::memory_order_acquire); }
   // Waits until the count reaches at least count; false when the pass is
   // stopped instead. A waiting thread that can be stopped holds a WakeOnStop.
   bool WaitFor(int count, const std::stop_token& stop) const {
@@ -154,6 +208,8 @@ class TileCount {
       value_.wait(seen, std::memory_order_acquire);
     }
   }
+  // Waits until the count differs from seen; false when stopped instead.
+  bool WaitPast(int seen, const std::stop_token& stop) const { return WaitFor(seen + 1, stop); }
   // Ends every wait for good.
   void Release() {
     value_.store(1 << 30, std::memory_order_release);
@@ -175,30 +231,48 @@ class WakeOnStop {
   std::stop_callback<std::function<void()>> callback_;
 };
 
-}  // namespace
+// The tiles, in painting order k = j * n + i, and their bitmaps.
+class TileSet {
+ public:
+  // fresh: zeroed memory for the pixels, when it has their size.
+  TileSet(std::vector<std::unique_ptr<TBitmap24>>& tiles, int n, int side, platform::LargeBlock fresh)
+      : tiles_(tiles),
+        n_(n),
+        side_(side),
+        // All tiles' pixels in one block: fewer first touches of fresh memory.
+        pixels_(std::make_shared<platform::PixelBlock>(static_cast<std::size_t>(n) * n, side, side, std::move(fresh))) {}
 
-void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vector<std::unique_ptr<TBitmap24>>& tiles,
-                       const std::function<void(int)>& beforeTileRow) {
-  TexturePainter painter(landscape, side);
-  const int count = n * n;  // tiles, in painting order k = j * n + i
-  auto bitmapOf = [&](int k) -> std::unique_ptr<TBitmap24>& {
-    return tiles[static_cast<std::size_t>(k % n) * n + k / n];
-  };
-  auto newBitmap = [&](int k) { bitmapOf(k) = std::make_unique<TBitmap24>(side, side); };
-
-  if (!SecondCoreAvailable() || static_cast<long long>(count) * painter.Texels() < 65536) {
-    for (int k = 0; k < count; ++k) {
-      if (k % n == 0) beforeTileRow(k / n);
-      newBitmap(k);
-      TBitmap24& bitmap = *bitmapOf(k);
-      for (int y = 0; y < side; ++y) {
-        std::uint8_t* pixels = bitmap.ScanLine(y);
-        for (int x = 0; x < side; ++x) painter.ComputeTexelColor(k % n, k / n, x, y, pixels + 3 * x);
-      }
-    }
-    return;
+  int Count() const { return n_ * n_; }
+  int Column(int k) const { return k % n_; }
+  int Row(int k) const { return k / n_; }
+  TBitmap24& Bitmap(int k) { return *tiles_[static_cast<std::size_t>(Column(k)) * n_ + Row(k)]; }
+  TBitmap24& NewBitmap(int k) {
+    tiles_[static_cast<std::size_t>(Column(k)) * n_ + Row(k)] = std::make_unique<TBitmap24>(side_, side_, pixels_);
+    return Bitmap(k);
   }
 
+ private:
+  std::vector<std::unique_ptr<TBitmap24>>& tiles_;
+  int n_, side_;
+  std::shared_ptr<platform::PixelBlock> pixels_;
+};
+
+// Every texel on the calling thread, in order.
+void PaintInOrder(TexturePainter& painter, TileSet& tiles, int side, const std::function<void(int)>& beforeTileRow) {
+  for (int k = 0; k < tiles.Count(); ++k) {
+    if (tiles.Column(k) == 0) beforeTileRow(tiles.Row(k));
+    TBitmap24& bitmap = tiles.NewBitmap(k);
+    for (int y = 0; y < side; ++y) {
+      std::uint8_t* pixels = bitmap.ScanLine(y);
+      for (int x = 0; x < side; ++x) painter.ComputeTexelColor(tiles.Column(k), tiles.Row(k), x, y, pixels + 3 * x);
+    }
+  }
+}
+
+// The callback on the calling thread in texel order; heights and packing on
+// the helper.
+void PaintAroundTheCallback(TexturePainter& painter, TileSet& tiles, const std::function<void(int)>& beforeTileRow) {
+  const int count = tiles.Count();
   std::vector<float> heights[2];
   std::vector<TColorVector> covers[2];
   for (int b = 0; b < 2; ++b) {
@@ -214,30 +288,117 @@ void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vect
           if (s < count) {
             // The buffer of tile s held tile s - 2, whose colours are done.
             if (!coversDone.WaitFor(s - 1, stop)) return;
-            painter.Heights(s % n, s / n, heights[s % 2].data(), columns);
+            painter.Heights(tiles.Column(s), tiles.Row(s), heights[s % 2].data(), columns);
             heightsDone.Publish(s + 1);
           }
           if (s >= 1) {
             if (!coversDone.WaitFor(s, stop)) return;
             // Fresh memory is slow to touch the first time: the helper makes
             // the bitmaps, off the path of the land-cover calls.
-            newBitmap(s - 1);
-            painter.Pack((s - 1) % n, (s - 1) / n, covers[(s - 1) % 2].data(), *bitmapOf(s - 1));
+            painter.Pack(tiles.Column(s - 1), tiles.Row(s - 1), covers[(s - 1) % 2].data(), tiles.NewBitmap(s - 1));
             packed.Publish(s);
           }
         }
       },
       [&](const std::stop_token& stop) {
         WakeOnStop wake(stop, heightsDone, packed);
+        TileScratch scratch;
         for (int k = 0; k < count; ++k) {
-          if (k % n == 0) beforeTileRow(k / n);
+          if (tiles.Column(k) == 0) beforeTileRow(tiles.Row(k));
           // The colour buffer of tile k held tile k - 2, which must be packed.
           if (!heightsDone.WaitFor(k + 1, stop) || !packed.WaitFor(k - 1, stop)) return;
-          painter.Covers(k % n, k / n, heights[k % 2].data(), covers[k % 2].data());
+          painter.Covers(tiles.Column(k), tiles.Row(k), heights[k % 2].data(), covers[k % 2].data(), scratch);
           coversDone.Publish(k + 1);
         }
         packed.WaitFor(count, stop);
       });
+}
+
+// Whole tiles on both cores, each taking the next tile as it is free. A tile's
+// draws start where the previous tile's end, which each core finds from the
+// heights before painting, in tile order; the painting itself then needs
+// nothing of the other core. The calling thread reports each tile row once a
+// tile of it has started and makes the yields of the helper's texels after its
+// own tiles, so the yields add up as in order.
+void PaintWithKnownDraws(TexturePainter& painter, TileSet& tiles, const std::function<void(int)>& beforeTileRow) {
+  const int count = tiles.Count();
+  std::uint32_t& generator = *ActiveRandomState;
+  std::vector<std::uint32_t> startOf(static_cast<std::size_t>(count) + 1);
+  startOf[0] = generator;
+  TileCount statesKnown;  // startOf[k] is known for k <= statesKnown
+  TileCount tilesDone;
+  std::atomic<int> nextTile{0};
+  std::atomic<int> highestRowStarted{-1};
+  std::atomic<std::int64_t> owedYields{0};
+  auto newScratch = [&] {
+    TileScratch scratch;
+    scratch.heights.resize(static_cast<std::size_t>(painter.Texels()));
+    return scratch;
+  };
+  // Paints tile k; false when the pass is stopped first.
+  auto paint = [&](int k, TileScratch& scratch, bool caller, const std::stop_token& stop) {
+    const int i = tiles.Column(k), j = tiles.Row(k);
+    painter.Heights(i, j, scratch.heights.data(), scratch.columns);
+    if (!statesKnown.WaitFor(k, stop)) return false;
+    std::uint32_t state = startOf[k];
+    startOf[k + 1] = painter.StateAfter(i, j, scratch.heights.data(), scratch, state);
+    statesKnown.Publish(k + 1);
+    {
+      const DrawFromState draws(state);
+      painter.Paint(i, j, scratch.heights.data(), tiles.NewBitmap(k), scratch, caller);
+    }
+    if (!caller) owedYields.fetch_add(static_cast<std::int64_t>(kYieldsPerTexel) * painter.Texels());
+    tilesDone.Add();
+    return true;
+  };
+  int rowsReported = 0;
+  // Reports the rows up to upToRow and makes the yields the helper's finished
+  // tiles are owed.
+  auto report = [&](int upToRow) {
+    for (; rowsReported <= upToRow; ++rowsReported) beforeTileRow(rowsReported);
+    YieldToUserInterfaceTimes(owedYields.exchange(0));
+  };
+
+  ShareWithHelperThread(
+      [&](const std::stop_token& stop) {
+        WakeOnStop wake(stop, statesKnown);
+        TileScratch scratch = newScratch();
+        for (int k; (k = nextTile.fetch_add(1, std::memory_order_relaxed)) < count;) {
+          highestRowStarted.store(tiles.Row(k), std::memory_order_release);
+          if (!paint(k, scratch, false, stop)) return;
+        }
+      },
+      [&](const std::stop_token& stop) {
+        WakeOnStop wake(stop, statesKnown, tilesDone);
+        TileScratch scratch = newScratch();
+        for (int k; (k = nextTile.fetch_add(1, std::memory_order_relaxed)) < count;) {
+          report(std::max(tiles.Row(k), highestRowStarted.load(std::memory_order_acquire)));
+          if (!paint(k, scratch, true, stop)) return;
+        }
+        // The helper's last tiles: their rows and yields as they finish.
+        for (int done = tilesDone.Value(); done < count; done = tilesDone.Value()) {
+          report(highestRowStarted.load(std::memory_order_acquire));
+          if (!tilesDone.WaitPast(done, stop)) return;
+        }
+        report(tiles.Row(count - 1));
+      });
+  generator = startOf[count];
+}
+
+}  // namespace
+
+void PaintTileTextures(tGLCustomRandomHDS& landscape, int n, int side, std::vector<std::unique_ptr<TBitmap24>>& tiles,
+                       const std::function<void(int)>& beforeTileRow) {
+  TexturePainter painter(landscape, side);
+  TileSet set(tiles, n, side,
+              landscape.TakeFreshBlock(platform::PixelBlock::BytesFor(static_cast<std::size_t>(n) * n, side, side)));
+  if (!SecondCoreAvailable() || static_cast<long long>(set.Count()) * painter.Texels() < 65536) {
+    PaintInOrder(painter, set, side, beforeTileRow);
+  } else if (landscape.LandCoverCallback.Draws) {
+    PaintWithKnownDraws(painter, set, beforeTileRow);
+  } else {
+    PaintAroundTheCallback(painter, set, beforeTileRow);
+  }
 }
 
 }  // namespace landscape

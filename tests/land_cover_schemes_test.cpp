@@ -224,6 +224,40 @@ TEST_F(LandCover, BasicDrawsOnceAndSplitsAtTheSeaSurface) {
   EXPECT_EQ(grass.green, static_cast<float>(128 / 255.0L) + 0.025f);
 }
 
+// Each scheme, installed as the window installs it, says what it draws before
+// it is called: texture creation paints on two cores from that. Texels around
+// every border of the classification, with the beach's steep test on either
+// side of the jitter, and generator states that reach every first draw.
+TEST_F(LandCover, EachSchemeSaysWhatItDrawsBeforeTheCall) {
+  // The sea surface at 64 height units, the beach up to 64 + 1.44 x 128, the
+  // snow line at 64 + 27 x 128 (before the jitter), steep from 20 degrees.
+  const double heights[] = {-50, 63.99, 64, 64.01, 100, 248.31, 248.33, 3000, 3520, 5000};
+  const TVector4f normals[] = {kFlat, kSlope30, kSlope60, kSlope70,
+                               {0.3f, 0.9539392f, 0, 0} /* about 17.5 degrees: the jitter decides */};
+  for (app::LandCoverQuality quality : {app::LandCoverQuality::Basic, app::LandCoverQuality::Flashy,
+                                        app::LandCoverQuality::Slopes, app::LandCoverQuality::Realistic}) {
+    app::PanelSettings settings;
+    settings.Quality = static_cast<int>(quality);
+    landscape::tGLFractalHDS land;
+    platform::TGLTerrainRenderer renderer;
+    land.SetTerrainRenderer(&renderer);
+    app::CopyParameters(settings, land, nullptr);
+    land.SetSeaLevel(0.5f);
+    app::Thresholds = {1.44f, 27, 5, 20};  // after the copy, which sets them from the panel
+    const landscape::tLandCoverEvent& cover = land.LandCoverCallback;
+    ASSERT_NE(cover.Draws, nullptr) << "quality " << settings.Quality;
+    for (double z : heights)
+      for (const TVector4f& normal : normals)
+        for (std::uint32_t state = 7; state != 0 && state < 0xF0000000u; state += 0x0F0F0F0Fu) {
+          landscape::RandSeed = state;
+          cover(&land, 3, 2, z, normal);
+          const int expected = cover.Draws->Always + (cover.Draws->OneMore && cover.Draws->OneMore(land, z, normal, state));
+          EXPECT_EQ(DrawsBetween(state, landscape::RandSeed), expected)
+              << "quality " << settings.Quality << " at " << z << ", normal y " << normal.y;
+        }
+  }
+}
+
 TEST_F(LandCover, SamplersReadTheirStrideAndWrap) {
   struct SamplerRow {
     TColorVector (*sampler)(int, int);

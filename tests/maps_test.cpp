@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
+#include "landscape/fresh_blocks.h"
 #include "landscape/maps.h"
 #include "landscape/memory_budget.h"
 
@@ -58,4 +61,42 @@ TEST(SquareMap, AMapLargerThanMemoryFailsAndLeavesTheOldOne) {
 TEST(MemoryBudget, OverflowingSizesAreRefused) {
   EXPECT_THROW(landscape::EnsureAllocatable(~std::size_t{0}, 16), std::bad_alloc);
   EXPECT_NO_THROW(landscape::EnsureAllocatable(1000, 4));
+}
+
+// Blocks readied on another thread: each size taken once, in the order asked
+// for, all zero; a size that was not asked for, or one the memory cannot hold
+// (and every one after it), comes back empty, never as a failure.
+TEST(FreshBlocks, BlocksComeZeroedOnceEachAndTheUnmakeableEmpty) {
+  constexpr std::size_t kLarge = std::size_t{5} << 20, kSmall = 1000;
+  const std::size_t kTooLarge = std::size_t{1} << 62;
+  landscape::FreshBlocks blocks({kLarge, kSmall, kLarge, kTooLarge, kSmall});
+  for (std::size_t bytes : {kLarge, kLarge, kSmall}) {
+    const platform::LargeBlock block = blocks.Take(bytes);
+    ASSERT_EQ(block.Bytes(), bytes);
+    const auto* b = static_cast<const unsigned char*>(block.Data());
+    EXPECT_TRUE(std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; }));
+  }
+  EXPECT_EQ(blocks.Take(kLarge).Bytes(), 0u) << "both taken";
+  EXPECT_EQ(blocks.Take(12345).Bytes(), 0u);
+  EXPECT_EQ(blocks.Take(kTooLarge).Bytes(), 0u);
+  EXPECT_EQ(blocks.Take(kSmall).Bytes(), 0u) << "after a block that failed";
+}
+
+TEST(FreshBlocks, BlocksNotTakenGoWithoutWaitingForAllToBeMade) {
+  landscape::FreshBlocks blocks(std::vector<std::size_t>(16, std::size_t{32} << 20));
+  EXPECT_EQ(blocks.Take(std::size_t{32} << 20).Bytes(), std::size_t{32} << 20);
+}
+
+// A map takes a fresh block of exactly its cells' size, and makes its own
+// otherwise.
+TEST(SquareMap, ResizingTakesAFreshBlockOnlyOfItsSize) {
+  tMapOfSingle map;
+  platform::LargeBlock fresh(tMapOfSingle::BytesFor(600));
+  const void* cells = fresh.Data();
+  map.Resize(600, std::move(fresh));
+  EXPECT_EQ(map.Data(), cells);
+  tMapOfSingle other;
+  other.Resize(601, platform::LargeBlock(tMapOfSingle::BytesFor(600)));
+  EXPECT_EQ(other.Side(), 601);
+  EXPECT_EQ(other[600][600], 0.0f);
 }

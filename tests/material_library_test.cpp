@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,37 @@ TEST(Bitmap24, PixelsAreBlueGreenRedBytesWithRedInTheColoursLowByte) {
   EXPECT_EQ(b.Pixel(0, 2), 0x000100FEu);
   EXPECT_EQ(b.Pixel(1, 0), 0x00336699u);
   EXPECT_EQ(b.Pixel(0, 0), 0u);
+}
+
+// Tile textures share one block of pixel memory, which goes with the last of
+// them; a copy, and a bitmap made once the block is used up, live on the heap.
+TEST(Bitmap24, BitmapsOfABlockShareItUntilTheLastIsGone) {
+  auto block = std::make_shared<platform::PixelBlock>(2, 4, 4);
+  std::weak_ptr<platform::PixelBlock> watch = block;
+  auto a = std::make_unique<TBitmap24>(4, 4, block);
+  auto b = std::make_unique<TBitmap24>(4, 4, block);
+  {
+    TBitmap24 c(4, 4, block);  // no room left: on the heap
+    c.SetPixel(1, 1, 0x778899);
+    EXPECT_EQ(c.Pixel(1, 1), 0x778899u);
+  }
+  block.reset();
+  EXPECT_EQ(a->Pixel(3, 3), 0u);
+  EXPECT_EQ(b->Pixel(0, 0), 0u);
+  a->SetPixel(3, 3, 0x112233);
+  b->SetPixel(0, 0, 0x445566);
+  EXPECT_EQ(a->Pixel(3, 3), 0x112233u) << "the slices do not overlap";
+  EXPECT_EQ(b->Pixel(0, 0), 0x445566u);
+  TBitmap24 copy = *a;
+  TGLMaterialLibrary library;
+  library.AddTextureMaterial("moved", std::move(*b));
+  a.reset();
+  b.reset();
+  EXPECT_FALSE(watch.expired()) << "the material holds its slice";
+  EXPECT_EQ(library.Material(0).Material.Texture.Image.Pixel(0, 0), 0x445566u);
+  library.DeleteUnusedMaterials();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(copy.Pixel(3, 3), 0x112233u);
 }
 
 TEST(MaterialLibrary, TextureMaterialHasTheTileSettingsAndItsOwnPixels) {

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     Depths12To25, BuildMemory,
     testing::Values(BuildCase{12, 4, false, ""}, BuildCase{12, 4, true, ""}, BuildCase{12, 16, false, "30.5"},
                     BuildCase{13, 4, false, ""}, BuildCase{13, 4, true, ""}, BuildCase{14, 4, false, "35.5"},
-                    BuildCase{14, 4, true, "38.8"}, BuildCase{15, 4, false, "142"}, BuildCase{16, 4, false, "567"},
+                    BuildCase{14, 4, true, "39.4"}, BuildCase{15, 4, false, "142"}, BuildCase{16, 4, false, "567"},
                     BuildCase{17, 4, false, "2268"}, BuildCase{18, 4, false, "9072"}, BuildCase{19, 4, false, "36285"},
                     BuildCase{20, 4, false, "145136"}, BuildCase{21, 4, false, "580543"},
                     BuildCase{22, 4, false, "2322170"}, BuildCase{23, 4, false, "9288676"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "landscape/random_generator.h"
 
 using landscape::Random;
@@ -30,4 +32,28 @@ TEST(RandomGenerator, SeedingThrowsFiftyDrawsAway) {
   const std::uint32_t fromBits = RandSeed;
   landscape::SeedRandom(-1);
   EXPECT_EQ(RandSeed, fromBits);
+}
+
+TEST(RandomGenerator, AJumpOfKStepsLandsWhereKDrawsDo) {
+  for (std::uint64_t k : {0ull, 1ull, 2ull, 3ull, 1000ull, 65536ull * 3 + 7}) {
+    RandSeed = 987654321u;
+    for (std::uint64_t d = 0; d < k; ++d) Random();
+    EXPECT_EQ(landscape::RandomJump::Steps(k).Apply(987654321u), RandSeed) << k << " draws";
+  }
+}
+
+TEST(RandomGenerator, DrawsFromAStateOfTheirOwnWhileTheScopeLives) {
+  RandSeed = 5;
+  std::uint32_t own = 100;
+  {
+    const landscape::DrawFromState redirected(own);
+    const double r = Random();
+    EXPECT_EQ(own, 100u * 134775813u + 1u);
+    EXPECT_EQ(r, landscape::DrawnNumber(own));
+    // Another thread still draws from the program's generator.
+    std::thread([] { Random(); }).join();
+  }
+  EXPECT_EQ(RandSeed, 5u * 134775813u + 1u);
+  Random();
+  EXPECT_EQ(own, 100u * 134775813u + 1u) << "the scope has ended";
 }

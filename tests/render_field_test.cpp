@@ -30,7 +30,8 @@ std::set<std::pair<int, int>> Origins(const std::vector<TileRequest>& requests) 
 
 // Every drawable piece of the ground around a camera at grid position (u, v),
 // looking level along the map's second axis, so that the selection reaches
-// many repeats of an endless ground.
+// many repeats of an endless ground; drawn with the tiles' own looks all the
+// way (no far field), so that every piece names its tile.
 std::vector<platform::gl::Piece> PiecesAround(const TerrainField& field, double u, double v, double depthOfView) {
   platform::TGLCamera camera;
   camera.Position = {static_cast<float>(-u), 20, static_cast<float>(v)};
@@ -38,7 +39,7 @@ std::vector<platform::gl::Piece> PiecesAround(const TerrainField& field, double 
   camera.DepthOfView = static_cast<float>(depthOfView);
   platform::gl::FramePlan plan;
   platform::gl::PlanFrame(field, platform::gl::MakeViewSetup(camera, 659, 368), platform::gl::TerrainFrame{},
-                          {.qualityDistance = 50}, plan);
+                          {.qualityDistance = 50, .farFieldMostSide = 0}, plan);
   return plan.pieces;
 }
 

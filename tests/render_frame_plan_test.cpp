@@ -1,11 +1,13 @@
-// The frame plan, checked without a graphics context on a table of views:
-// everything the camera sees is covered by exactly one piece, neighbouring
-// pieces are at most one level apart, each tile is one group, and the model
-// coordinates the vertex stage sees stay small and non-negative however far
-// the camera has flown over an endless ground.
+// The frame plan, checked without a graphics context on a table of views, with
+// and without the far field: everything the camera sees is covered by exactly
+// one piece, neighbouring pieces are at most one level apart, each tile is one
+// group and the far field one more, and the model coordinates the vertex stage
+// sees stay small and non-negative however far the camera has flown over an
+// endless ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +38,7 @@ struct ViewCase {
   float altitude;    // ... this high above height 0, scene units
   float turn, pitch;
   float depthOfView;
+  bool farField = true;
 };
 
 // Grid square [u0, u0 + side] x [v0, v0 + side] of a piece, in grid steps.
@@ -58,7 +61,7 @@ class FramePlanViews : public ::testing::TestWithParam<ViewCase> {
   ViewSetup view;
   TerrainFrame frame = MakeTerrainFrame({kScale, kScale, kScale}, {1, 1, 1});
   FramePlan plan;
-  // Indices of the pieces lying in each tile square, keyed by its corner.
+  // Indices of the pieces overlapping each tile square, keyed by its corner.
   std::map<std::pair<long long, long long>, std::vector<int>> byTile;
 
   void SetUp() override {
@@ -79,11 +82,25 @@ class FramePlanViews : public ::testing::TestWithParam<ViewCase> {
     camera.Turn(c.turn);
     camera.Pitch(c.pitch);
     view = MakeViewSetup(camera, 659, 368);
-    PlanFrame(field, view, frame, {.qualityDistance = c.depthOfView / 2.0}, plan);
+    PlanFrame(field, view, frame,
+              {.qualityDistance = c.depthOfView / 2.0, .farFieldMostSide = c.farField ? kFarFieldMostSide : 0}, plan);
     for (int i = 0; i < static_cast<int>(plan.pieces.size()); ++i) {
-      const Piece& p = plan.pieces[static_cast<std::size_t>(i)];
-      byTile[{p.tileU, p.tileV}].push_back(i);
+      const Square s = SquareOf(plan.pieces[static_cast<std::size_t>(i)]);
+      for (long long v = FloorDiv(s.v0, kTileSize); v * kTileSize < s.v0 + s.side; ++v)
+        for (long long u = FloorDiv(s.u0, kTileSize); u * kTileSize < s.u0 + s.side; ++u)
+          byTile[{u * kTileSize, v * kTileSize}].push_back(i);
     }
+  }
+
+  // Pieces in the tile squares that square overlaps or borders.
+  std::set<int> PiecesAround(const Square& s) const {
+    std::set<int> out;
+    for (long long v = FloorDiv(s.v0, kTileSize) - 1; v * kTileSize <= s.v0 + s.side; ++v)
+      for (long long u = FloorDiv(s.u0, kTileSize) - 1; u * kTileSize <= s.u0 + s.side; ++u) {
+        const auto it = byTile.find({u * kTileSize, v * kTileSize});
+        if (it != byTile.end()) out.insert(it->second.begin(), it->second.end());
+      }
+    return out;
   }
 
   // Pieces in the tile squares around grid point (u, v).
@@ -101,12 +118,27 @@ class FramePlanViews : public ::testing::TestWithParam<ViewCase> {
 
 TEST_P(FramePlanViews, EveryGridPointInViewIsCoveredAndNoPiecesOverlap) {
   ASSERT_FALSE(plan.pieces.empty());
+  bool far = false;
   for (const Piece& p : plan.pieces) {
     const Square s = SquareOf(p);
+    // Far field pieces on the levels marked so, and nowhere else; the others
+    // lie in their tiles.
+    EXPECT_EQ(p.farField, plan.levels[static_cast<std::size_t>(p.level)].farField);
+    far = far || p.farField;
+    if (!GetParam().cyclic) {
+      EXPECT_GE(s.u0, 0);
+      EXPECT_GE(s.v0, 0);
+      EXPECT_LE(s.u0 + s.side, kPeriod);
+      EXPECT_LE(s.v0 + s.side, kPeriod);
+    }
+    if (p.farField) continue;
     EXPECT_GE(s.u0, p.tileU);
     EXPECT_GE(s.v0, p.tileV);
     EXPECT_LE(s.u0 + s.side, p.tileU + kTileSize);
     EXPECT_LE(s.v0 + s.side, p.tileV + kTileSize);
+  }
+  if (!GetParam().farField) {
+    EXPECT_FALSE(far);
   }
   for (const auto& [corner, pieces] : byTile)
     for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -150,7 +182,7 @@ TEST_P(FramePlanViews, NeighbouringPiecesAreAtMostOneLevelApart) {
   int borders = 0;
   for (const Piece& p : plan.pieces) {
     const Square a = SquareOf(p);
-    for (int j : PiecesNear(a.u0, a.v0)) {
+    for (int j : PiecesAround(a)) {
       const Piece& q = plan.pieces[static_cast<std::size_t>(j)];
       const Square b = SquareOf(q);
       const long long alongU = std::min(a.u0 + a.side, b.u0 + b.side) - std::max(a.u0, b.u0);
@@ -164,28 +196,39 @@ TEST_P(FramePlanViews, NeighbouringPiecesAreAtMostOneLevelApart) {
   EXPECT_GT(borders, 0);
 }
 
-TEST_P(FramePlanViews, EachTileIsOneGroupNearestFirst) {
+TEST_P(FramePlanViews, EachTileIsOneGroupAndTheFarFieldOneMoreNearestFirst) {
   ASSERT_FALSE(plan.groups.empty());
   std::set<std::pair<int, int>> tiles;
-  int next = 0;
+  int next = 0, farGroups = 0;
   double nearest = 0;
   for (const PieceGroup& g : plan.groups) {
-    EXPECT_TRUE(tiles.insert({g.tileI, g.tileJ}).second) << "tile " << g.tileI << "," << g.tileJ << " twice";
     EXPECT_EQ(g.first, next);
-    const double d = plan.tileNearest[static_cast<std::size_t>(g.tileJ) * field.TilesU() + g.tileI];
-    EXPECT_GE(d, nearest);
-    nearest = d;
+    double groupNearest = std::numeric_limits<double>::infinity();
+    for (int i = g.first; i < g.first + g.count; ++i)
+      groupNearest = std::min(groupNearest, plan.pieces[static_cast<std::size_t>(i)].distance);
+    EXPECT_GE(groupNearest, nearest);
+    nearest = groupNearest;
+    next += g.count;
+    if (g.look == PieceGroup::Look::kFarField) {
+      ++farGroups;
+      for (int i = g.first; i < g.first + g.count; ++i) EXPECT_TRUE(plan.pieces[static_cast<std::size_t>(i)].farField);
+      continue;
+    }
+    EXPECT_TRUE(tiles.insert({g.tileI, g.tileJ}).second) << "tile " << g.tileI << "," << g.tileJ << " twice";
+    EXPECT_EQ(plan.tileNearest[static_cast<std::size_t>(g.tileJ) * field.TilesU() + g.tileI], groupNearest);
     for (int i = g.first; i < g.first + g.count; ++i) {
       const Piece& p = plan.pieces[static_cast<std::size_t>(i)];
+      EXPECT_FALSE(p.farField);
       EXPECT_EQ(p.tileI, g.tileI);
       EXPECT_EQ(p.tileJ, g.tileJ);
       // The tile's material is that of its place in the period.
       EXPECT_EQ(p.tileI, FloorMod(FloorDiv(p.tileU, kTileSize), field.TilesU()));
       EXPECT_EQ(p.tileJ, FloorMod(FloorDiv(p.tileV, kTileSize), field.TilesV()));
     }
-    next += g.count;
   }
   EXPECT_EQ(next, static_cast<int>(plan.pieces.size()));
+  const bool far = std::any_of(plan.pieces.begin(), plan.pieces.end(), [](const Piece& p) { return p.farField; });
+  EXPECT_EQ(farGroups, far ? 1 : 0);
 }
 
 // The vertex stage computes in single precision and wraps its height lookup
@@ -218,13 +261,15 @@ TEST_P(FramePlanViews, ModelCoordinatesStaySmallWholeAndNonNegative) {
 INSTANTIATE_TEST_SUITE_P(
     Views, FramePlanViews,
     ::testing::Values(ViewCase{"level over the first period", true, 60, 40, 30, 0, 0, 4000},
+                      ViewCase{"level, without a far field", true, 60, 40, 30, 0, 0, 4000, false},
                       ViewCase{"turned, beyond the first period", true, 300, -250, 20, 135, -3, 6000},
                       ViewCase{"far along both axes", true, 1e6, 1e6, 30, -60, -5, 4000},
                       ViewCase{"far along minus u", true, -5e5, 250, 30, 90, 0, 4000},
                       ViewCase{"beyond single precision", true, 3e7, -2e7, 40, 20, -10, 4000},
                       ViewCase{"looking down from high", true, 70, 90, 1500, 30, -70, 6000},
                       ViewCase{"bounded, from outside looking in", false, -40, -30, 60, -135, -10, 3000},
-                      ViewCase{"bounded, over the middle looking down", false, 64, 64, 800, 180, -80, 4000}),
+                      ViewCase{"bounded, over the middle looking down", false, 64, 64, 800, 180, -80, 4000},
+                      ViewCase{"bounded, across, without a far field", false, -40, -30, 60, -135, -10, 3000, false}),
     [](const auto& info) {
       std::string n = info.param.name;
       std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <algorithm>
 #include <memory>
@@ -94,6 +96,36 @@ TEST(RenderDefaultLandscape, TriangleCountsStayNearTheBudget) {
   EXPECT_LT(scene.RenderFrame().triangles, lod / 10);
 }
 
+// The far field, drawn where it stands in for the tiles' textures, shows what
+// they show: the same frame drawn with the tiles' textures all the way differs
+// only by filtering (the far field's mipmaps run across tile borders).
+TEST(RenderDefaultLandscape, TheFarFieldShowsWhatTheTilesShow) {
+  OffscreenScene scene(kWidth, kHeight);
+  SetUpView(DefaultLandscape(), scene);
+  scene.Fog.Enabled = false;
+  const auto far = scene.RenderFrame();
+  const QImage withFarField = scene.Grab();
+  scene.FarField = false;
+  const auto tiles = scene.RenderFrame();
+  const QImage withTiles = scene.Grab();
+  EXPECT_EQ(far.triangles, tiles.triangles);
+  EXPECT_LT(far.textureBinds, tiles.textureBinds);
+  double difference = 0;
+  int ground = 0, near = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb a = withFarField.pixel(x, y), b = withTiles.pixel(x, y);
+      if (b == QColor(166, 202, 240).rgb()) continue;
+      ++ground;
+      difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      // The bottom rows are near the eye: drawn with the tiles' own textures either way.
+      if (y >= kHeight - 20) near += a != b;
+    }
+  ASSERT_GT(ground, kWidth * kHeight / 4);
+  EXPECT_LT(difference / ground, 2.0);  // a far field one grid step off: about 11
+  EXPECT_EQ(near, 0);
+}
+
 // With land cover off every tile shows the window's "Default" texture, whose
 // material has no emission set: the ground shows the texture, not black.
 TEST(RenderDefaultTexture, ShowsTheTextureOfAMaterialWithoutEmission) {
@@ -181,18 +213,26 @@ TEST(RenderFailures, AFailingTilePreparationLeavesTheSkyAndAMessage) {
   EXPECT_EQ(QColor(scene.Grab().pixel(32, 40)).rgb(), QColor(166, 202, 240).rgb());
 }
 
-TEST(SceneViewer, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
+// A scene viewer over a small rough endless ground (period 64).
+struct ViewerOverRoughGround : ::testing::Test {
   FormulaSource source;
-  source.height = [](int u, int v) { return RoughHeight(u, v, 64); };
   platform::TGLTerrainRenderer renderer;
-  renderer.SetTileSize(16);
-  renderer.TilesPerTexture = 4;
-  renderer.SetHeightDataSource(&source);
   platform::gl::TGLSceneViewer viewer;
-  viewer.resize(320, 200);
-  viewer.TerrainRenderer = &renderer;
-  viewer.Camera.Position = {-32, 30, 100};
-  viewer.Camera.DepthOfView = 500;
+
+  ViewerOverRoughGround() {
+    source.height = [](int u, int v) { return RoughHeight(u, v, 64); };
+    renderer.SetTileSize(16);
+    renderer.TilesPerTexture = 4;
+    renderer.SetHeightDataSource(&source);
+    viewer.resize(320, 200);
+    viewer.TerrainRenderer = &renderer;
+    viewer.Camera.Position = {-32, 30, 100};
+    viewer.Camera.DepthOfView = 500;
+  }
+  ~ViewerOverRoughGround() override { renderer.SetHeightDataSource(nullptr); }
+};
+
+TEST_F(ViewerOverRoughGround, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
   EXPECT_EQ(viewer.LastTriangleCount(), 0);
   viewer.show();
   viewer.grabFramebuffer();
@@ -208,7 +248,50 @@ TEST(SceneViewer, DrawsTheGroundInAWindowAndKeepsFailuresInside) {
   EXPECT_EQ(viewer.LastTriangleCount(), 0);
   EXPECT_FALSE(viewer.LastError().isEmpty());
   EXPECT_EQ(viewer.InterpolatedGroundHeight({-3, 0, 5}), 0.0f);
-  renderer.SetHeightDataSource(nullptr);
+}
+
+// The view draws what is asked for at most once per frame interval (60 a
+// second, or the display's refresh where it is lower), and nothing while it or
+// its window is hidden or minimised.
+TEST_F(ViewerOverRoughGround, DrawsAtMostOneFramePerIntervalAndNoneWhileHiddenOrMinimised) {
+  // Asks for frames as fast as the event loop turns, for ms milliseconds;
+  // returns how long it took.
+  auto requestFor = [this](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      viewer.RequestFrame();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return static_cast<double>(clock.elapsed());
+  };
+  EXPECT_GE(viewer.FrameIntervalMs(), 1000.0 / 60);
+  viewer.show();
+  requestFor(300);
+  ASSERT_GT(viewer.FramesDrawn(), 0);
+
+  qint64 before = viewer.FramesDrawn();
+  const double ms = requestFor(600);
+  const qint64 drawn = viewer.FramesDrawn() - before;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LE(drawn, ms / viewer.FrameIntervalMs() + 1);
+
+  viewer.hide();
+  before = viewer.FramesDrawn();
+  requestFor(200);
+  EXPECT_EQ(viewer.FramesDrawn(), before) << "drawn while hidden";
+  viewer.show();
+  requestFor(200);
+  EXPECT_GT(viewer.FramesDrawn(), before);
+
+  viewer.showMinimized();
+  requestFor(100);
+  before = viewer.FramesDrawn();
+  requestFor(200);
+  EXPECT_EQ(viewer.FramesDrawn(), before) << "drawn while minimised";
+  viewer.showNormal();
+  requestFor(200);
+  EXPECT_GT(viewer.FramesDrawn(), before);
 }
 
 }  // namespace

@@ -52,10 +52,8 @@ LodInputs DefaultLodInputs() {
   LodInputs in;
   in.pixelsPerRadian = 915;
   in.horizontalStep = 4;
-  in.verticalScale = 4.0 / 128;
   in.nodeGrid = 8;
   in.levels = 6;
-  in.levelSpan = {300, 600, 1200, 2400, 4000, 6000};
   in.qualityDistance = 543;
   in.clodPrecision = 20;
   in.visibleRadius = 1175;
@@ -71,15 +69,77 @@ TEST(LodLevels, RangesDoubleAndLeaveRoomForCrackFreeMorphing) {
     EXPECT_LE(levels[l].morphEnd, levels[l].range);
     EXPECT_GE(levels[l + 1].range, 2 * levels[l].range);
     // A node of the next level that borders this level's nodes lies within
-    // this level's range plus its own diagonal: it must not morph there yet.
+    // this level's range plus its own diagonal across: it must not morph there yet.
     const double side = in.nodeGrid * std::ldexp(in.horizontalStep, static_cast<int>(l + 1));
-    const double diagonal = std::hypot(std::sqrt(2.0) * side, in.levelSpan[l + 1] * in.verticalScale);
+    const double diagonal = std::sqrt(2.0) * side;
     if (l + 2 < levels.size()) {
       EXPECT_GE(levels[l + 1].morphStart, levels[l].range + diagonal - 1e-9);
     }
   }
   EXPECT_GE(levels.back().range, in.visibleRadius);
   EXPECT_FALSE(std::isfinite(levels.back().morphStart));
+}
+
+// A view that reaches thirty times the default one, over many levels: the
+// budget coarsens every level but the nearest until the estimate fits, and
+// the ranges still leave room for crack-free morphing.
+TEST(LodLevels, TheBudgetCoarsensAllButTheNearestLevelAndKeepsTheGroundWhole) {
+  LodInputs in = DefaultLodInputs();
+  in.levels = 12;
+  in.visibleRadius = 35000;
+  in.qualityDistance = 17000;
+  in.halfAngleX = std::atan(18.0 / 50);
+  const std::vector<LodLevel> free = ComputeLodLevels(in);
+  const double freeEstimate = EstimateTriangles(in, free);
+  for (const double budget : {0.5 * freeEstimate, 25000.0}) {
+    in.triangleBudget = budget;
+    const std::vector<LodLevel> levels = ComputeLodLevels(in);
+    ASSERT_EQ(levels.size(), free.size());
+    EXPECT_LE(EstimateTriangles(in, levels), budget);
+    EXPECT_GT(EstimateTriangles(in, levels), 0.9 * budget) << "no coarser than the budget needs";
+    EXPECT_EQ(levels[0].range, free[0].range);
+    for (std::size_t l = 1; l < levels.size(); ++l) {
+      EXPECT_LE(levels[l].range, free[l].range);
+      const double diagonal = std::sqrt(2.0) * in.nodeGrid * std::ldexp(in.horizontalStep, static_cast<int>(l));
+      if (l + 1 < levels.size()) {
+        EXPECT_LT(levels[l].morphStart, levels[l].morphEnd);
+        EXPECT_LE(levels[l].morphEnd, levels[l].range);
+        EXPECT_GE(levels[l].morphStart, levels[l - 1].range + diagonal - 1e-9) << l;
+      }
+    }
+    EXPECT_GE(levels.back().range, in.visibleRadius);
+  }
+  // A budget the nearest level alone exceeds: as coarse as the ground allows.
+  in.triangleBudget = 1000;
+  const std::vector<LodLevel> coarsest = ComputeLodLevels(in);
+  EXPECT_EQ(coarsest[0].range, free[0].range);
+  EXPECT_LT(EstimateTriangles(in, coarsest), 25000);
+  // Within the budget nothing changes.
+  in.triangleBudget = freeEstimate;
+  const std::vector<LodLevel> same = ComputeLodLevels(in);
+  for (std::size_t l = 0; l < same.size(); ++l) EXPECT_EQ(same[l].range, free[l].range);
+}
+
+// The far field stands in for the tiles' textures where one of its texels
+// covers at most kFarFieldMostPixelsPerTexel pixels, and on every level
+// coarser than a tile; never on the nearest level.
+TEST(LodLevels, FarFieldLevelsBeginWhereItsTexelsAreSmallOrTheStepExceedsATile) {
+  LodInputs in = DefaultLodInputs();
+  in.levels = 10;
+  in.visibleRadius = 30000;
+  for (const double texelsPerStep : {0.0, 0.25, 1.0, 4.0}) {
+    for (const int tileLevels : {3, 6}) {
+      in.farTexelsPerStep = texelsPerStep;
+      in.tileLevels = tileLevels;
+      const std::vector<LodLevel> levels = ComputeLodLevels(in);
+      const double from = in.horizontalStep * in.pixelsPerRadian / (texelsPerStep * kFarFieldMostPixelsPerTexel);
+      EXPECT_FALSE(levels[0].farField);
+      for (std::size_t l = 1; l < levels.size(); ++l) {
+        const bool far = texelsPerStep > 0 && (static_cast<int>(l) >= tileLevels || levels[l - 1].range >= from);
+        EXPECT_EQ(levels[l].farField, far) << "level " << l << ", " << texelsPerStep << " texels per step";
+      }
+    }
+  }
 }
 
 TEST(LodLevels, FinerNearerThanTheQualityDistanceCoarserBeyondAndPrecisionLoosens) {

@@ -24,6 +24,9 @@ class FormulaSource : public platform::THeightDataSource {
   // material name from its origin.
   std::function<int(int u, int v)> height = [](int, int) { return 0; };
   std::function<std::string(int left, int top)> material = [](int, int) { return std::string(); };
+  // Texture coordinates of every tile: their mode and scale (s and t alike).
+  platform::TTexCoordsMode textureMode = platform::TTexCoordsMode::tcmLocal;
+  float textureScale = 1;
   std::vector<TileRequest> prepared;
   bool fail = false;
 
@@ -37,7 +40,8 @@ class FormulaSource : public platform::THeightDataSource {
       for (int c = 0; c < tile.Size(); ++c)
         tile.SmallIntRow(r)[c] = static_cast<std::int16_t>(height(tile.XLeft() + c, tile.YTop() + r));
     tile.MaterialName = material(tile.XLeft(), tile.YTop());
-    tile.TextureCoordinatesMode = platform::TTexCoordsMode::tcmLocal;
+    tile.TextureCoordinatesMode = textureMode;
+    tile.TextureCoordinatesScaleS = tile.TextureCoordinatesScaleT = textureScale;
     tile.DataState = platform::THeightDataState::hdsReady;
   }
 };

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/core/land_cover_schemes.h"
+#include "landscape/random_generator.h"
 #include "landscape/texel_colour.h"
 #include "shading_fixture.h"
 
@@ -234,13 +239,71 @@ TEST(CreateTextures, AFailingLandCoverEndsTheStepAndKeepsEarlierMaterials) {
 }
 
 TEST(CreateTextures, AFailureInALargeLandscapeStopsBothCoresCleanly) {
-  Painted p(256, 32, [](void*, landscape::tGLBaseRandomHDS*, int x, int y, double, TVector4f) -> TColorVector {
-    if (x == 200 && y == 150) throw std::runtime_error("land cover failed");
-    return {0.5f, 0.5f, 0.5f, 1};
-  });
-  EXPECT_THROW(p.land.CreateTextures(), std::runtime_error);
-  EXPECT_EQ(p.library.Count(), 0);
-  EXPECT_EQ(p.land.TaskProgress, 50);  // in tile row 4 of 8
+  // Called in texel order on one core, and for whole tiles on both when the
+  // draws are known.
+  static const landscape::tLandCoverDraws kOneDraw{1, nullptr};
+  for (const landscape::tLandCoverDraws* draws : {static_cast<const landscape::tLandCoverDraws*>(nullptr), &kOneDraw}) {
+    Painted p(256, 32, [](void*, landscape::tGLBaseRandomHDS*, int x, int y, double, TVector4f) -> TColorVector {
+      if (x == 200 && y == 150) throw std::runtime_error("land cover failed");
+      landscape::Random();
+      return {0.5f, 0.5f, 0.5f, 1};
+    });
+    p.land.LandCoverCallback.Draws = draws;
+    EXPECT_THROW(p.land.CreateTextures(), std::runtime_error);
+    EXPECT_EQ(p.library.Count(), 0);
+    if (!draws) {
+      EXPECT_EQ(p.land.TaskProgress, 50);  // in tile row 4 of 8
+    }
+  }
+}
+
+// A landscape with sea, beach, land and snow on slopes of every steepness, its
+// textures painted twice from the same generator state: with the scheme's
+// draws known (whole tiles on both cores) and unknown (the calls in texel
+// order). The bitmaps, the generator's end state and the yields agree.
+TEST(CreateTextures, KnownDrawsPaintTheSameTexturesAsTheCallsInOrder) {
+  app::Thresholds = {1.44f, 27, 5, 35};
+  auto noise = [](std::uint32_t seed) {
+    auto image = std::make_unique<platform::TBitmap24>(23, 17);
+    for (int x = 0; x < 23; ++x)
+      for (int y = 0; y < 17; ++y) image->SetPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    return image;
+  };
+  app::Images = {noise(1), noise(2), noise(3), noise(4), noise(5), noise(6), noise(7)};
+  const landscape::tLandCoverEvent schemes[] = {{},
+                                                {&app::FlashyLandCover, nullptr, &app::kFlashyDraws},
+                                                {&app::SlopesLandCover, nullptr, &app::kSlopesDraws},
+                                                {&app::RealisticLandCover, nullptr, &app::kRealisticDraws}};
+  for (const landscape::tLandCoverEvent& scheme : schemes) {
+    std::vector<std::vector<std::uint8_t>> pixels[2];
+    std::uint32_t endState[2];
+    int yields[2];
+    for (int known = 0; known < 2; ++known) {
+      ShadedLandscape s(128, true, 32);  // 4 x 4 tiles of 128 x 128 texels
+      s.land.TextureScale = 4;
+      s.SetHeights([](int i, int j) { return static_cast<float>(4000 * std::sin(i / 9.0) * std::cos(j / 13.0) - 300); });
+      s.land.Shadows = true;
+      s.land.SetLightDirection(shading_test::PanelLight(0.5));
+      s.Light();
+      s.land.SetLandCoverCallback(scheme);
+      if (!known) s.land.LandCoverCallback.Draws = nullptr;
+      landscape::RandSeed = 12345;
+      YieldRecorder recorder(s.land);
+      s.land.CreateTextures();
+      endState[known] = landscape::RandSeed;
+      yields[known] = recorder.Count("Texture creation");
+      for (int k = 0; k < s.library.Count(); ++k) {
+        const auto& bytes = s.library.Material(k).Material.Texture.Image.Bytes();
+        pixels[known].emplace_back(bytes.begin(), bytes.end());
+      }
+    }
+    ASSERT_EQ(pixels[1].size(), 16u);
+    EXPECT_TRUE(pixels[0] == pixels[1]);
+    EXPECT_EQ(endState[0], endState[1]);
+    EXPECT_EQ(yields[0], yields[1]);
+  }
+  app::ReleaseTextureImages();
+  app::Thresholds = {};
 }
 
 TEST(CreateTextures, NeedsAMaterialLibrary) {

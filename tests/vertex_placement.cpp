@@ -19,12 +19,11 @@ PlacedVertex PlaceVertex(const FramePlan& plan, const Piece& p, int a, int b, co
         field.Height(static_cast<long long>(u) + plan.shiftU, static_cast<long long>(v) + plan.shiftV));
   };
   float h = heightAt(pu, pv);
-  const float ex = static_cast<float>(plan.eye.x), ey = static_cast<float>(plan.eye.y),
-              ez = static_cast<float>(plan.eye.z);
-  const float ax = static_cast<float>(plan.frame.axis.x), ay = static_cast<float>(plan.frame.axis.y),
-              az = static_cast<float>(plan.frame.axis.z);
-  const float dx = pu * ax - ex, dy = h * ay - ey, dz = pv * az - ez;
-  const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const float ex = static_cast<float>(plan.eye.x), ez = static_cast<float>(plan.eye.z);
+  const float ax = static_cast<float>(plan.frame.axis.x), az = static_cast<float>(plan.frame.axis.z);
+  const float gapSquared = static_cast<float>(plan.eyeGap * plan.eyeGap);
+  const float dx = pu * ax - ex, dz = pv * az - ez;
+  const float distance = std::sqrt(dx * dx + dz * dz + gapSquared);
   const VertexMorph morph = VertexMorphOf(plan.levels[static_cast<std::size_t>(p.level)]);
   const float k = std::clamp((distance - morph.start) * morph.inverseLength, 0.0f, 1.0f);
   const float oddU = gu - 2.0f * std::floor(gu * 0.5f), oddV = gv - 2.0f * std::floor(gv * 0.5f);

@@ -133,29 +133,38 @@ float JitteredElevation(double r2, double e) {
   return static_cast<float>(((r * 2.0L - 1.0L) * 0.001L + 1.0L) * static_cast<long double>(e) / 128.0L);
 }
 
-Classified Classify(tGLBaseRandomHDS* sender, double z, const TVector4f& normal) {
+// s' = r1 x 10 + s - 5, exact in double (r1 has 32 bits, s is 0 or at least
+// 0.0198, the slope of the steepest normal below vertical that a single can
+// hold), so it rounds to the same single as at extended precision.
+float JitteredSlope(double r1, float s) { return static_cast<float>(r1 * 10.0 + static_cast<double>(s) - 5.0); }
+
+// The tests of the classification, each written once. e / 128 in double is
+// exact unless it falls below the normal doubles, far below any single but 0,
+// so the beach test compares with the single limit as it would at extended
+// precision.
+bool IsSea(double e) { return e <= 0; }
+bool InBeachBand(double e) { return e / 128.0 < Thresholds.BeachLimit; }
+bool IsSteep(float jitteredSlope) { return jitteredSlope >= Thresholds.SteepSlope; }
+
+Classified Classify(const tGLBaseRandomHDS* sender, double z, const TVector4f& normal) {
   const double e = Elevation(z, sender->SeaLevel());
   const float s = Remembered<float, &SlopeDegrees>(normal.y);
-  // r1 x 10 + s - 5 is exact in double (r1 has 32 bits, s is 0 or at least
-  // 0.0198, the slope of the steepest normal below vertical that a single can
-  // hold), so it rounds to the same single as at extended precision.
-  const double r1 = landscape::Random();
-  const float jitteredSlope = static_cast<float>(r1 * 10.0 + static_cast<double>(s) - 5.0);
+  const float jitteredSlope = JitteredSlope(landscape::Random(), s);
   const double r2 = landscape::Random();
   // Only the snow test reads the jittered elevation.
   auto jitteredElevation = [&] { return JitteredElevation(r2, e); };
 
   const LandCoverThresholds& t = Thresholds;
   CoverClass c;
-  if (e <= 0) {
+  if (IsSea(e)) {
     c = CoverClass::Sea;
-  } else if (static_cast<long double>(e) / 128.0L < t.BeachLimit) {
-    c = jitteredSlope >= t.SteepSlope ? CoverClass::SteepBeach : CoverClass::FlatBeach;
+  } else if (InBeachBand(e)) {
+    c = IsSteep(jitteredSlope) ? CoverClass::SteepBeach : CoverClass::FlatBeach;
   } else if (jitteredElevation() >= t.SnowAltitude) {
-    c = jitteredSlope >= t.SteepSlope ? CoverClass::SteepSnow : CoverClass::Snow;
+    c = IsSteep(jitteredSlope) ? CoverClass::SteepSnow : CoverClass::Snow;
   } else if (jitteredSlope < t.GentleSlope) {
     c = CoverClass::GentleLand;
-  } else if (jitteredSlope >= t.SteepSlope) {
+  } else if (IsSteep(jitteredSlope)) {
     c = CoverClass::SteepLand;
   } else {
     c = CoverClass::OtherLand;
@@ -187,6 +196,15 @@ Classified ClassifyAndRecord(void* classes, tGLBaseRandomHDS* sender, int x, int
   return c;
 }
 
+// Whether the texel is flat beach, on which "Realistic" draws a third time for
+// the sand's jitter; the generator stands at state before the texel's draws.
+bool RealisticDrawsSand(const tGLBaseRandomHDS& sender, double z, const TVector4f& normal, std::uint32_t state) {
+  const double e = Elevation(z, sender.SeaLevel());
+  if (IsSea(e) || !InBeachBand(e)) return false;
+  const double r1 = landscape::DrawnNumber(landscape::RandomJump::Steps(1).Apply(state));
+  return !IsSteep(JitteredSlope(r1, Remembered<float, &SlopeDegrees>(normal.y)));
+}
+
 // The sea, lighter towards the shore: one height unit of depth fades the boost out.
 TColorVector ShadeSea(TColorVector c, double e) {
   if (e > -1) {
@@ -202,6 +220,10 @@ void LoadInto(std::unique_ptr<TBitmap24>& image, const std::vector<std::string>&
 }
 
 }  // namespace
+
+const landscape::tLandCoverDraws kFlashyDraws{2, nullptr};
+const landscape::tLandCoverDraws kSlopesDraws{0, nullptr};
+const landscape::tLandCoverDraws kRealisticDraws{2, &RealisticDrawsSand};
 
 void LoadTextureImages(const std::vector<std::string>& folders) {
   ReleaseTextureImages();

@@ -42,10 +42,18 @@ void ReleaseTextureImages();
 // Scheme routines with the land-cover event's signature. "Flashy" and
 // "Realistic" are bound to a LandCoverClassMap (or to nothing), in which they
 // record the splat layer of each texel they classify; "Slopes" classifies
-// nothing and ignores its object.
+// nothing and ignores its object. Safe to call from two threads at once for
+// different texels while the thresholds and images stay as they are.
 TColorVector FlashyLandCover(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
 TColorVector SlopesLandCover(void* object, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
 TColorVector RealisticLandCover(void* classes, tGLBaseRandomHDS* sender, int x, int y, double z, TVector4f normal);
+
+// What each routine draws from the shared generator per texel: "Flashy" two,
+// "Slopes" none, "Realistic" two and a third on flat beach. Installed with the
+// routine, they let texture creation paint on both cores.
+extern const landscape::tLandCoverDraws kFlashyDraws;
+extern const landscape::tLandCoverDraws kSlopesDraws;
+extern const landscape::tLandCoverDraws kRealisticDraws;
 
 // Samplers: pixel (k x mod width, k y mod height) of their image with stride k,
 // converted with alpha 1, plus their brightening constant.

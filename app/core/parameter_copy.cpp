@@ -23,9 +23,9 @@ platform::TVector4f SunDirection(int position) {
 void InstallScheme(landscape::tGLFractalHDS& l, int quality, LandCoverClassMap* classes) {
   switch (static_cast<LandCoverQuality>(quality)) {
     case LandCoverQuality::Basic: l.SetLandCoverCallback({}); break;
-    case LandCoverQuality::Flashy: l.SetLandCoverCallback({&FlashyLandCover, classes}); break;
-    case LandCoverQuality::Slopes: l.SetLandCoverCallback({&SlopesLandCover, nullptr}); break;
-    case LandCoverQuality::Realistic: l.SetLandCoverCallback({&RealisticLandCover, classes}); break;
+    case LandCoverQuality::Flashy: l.SetLandCoverCallback({&FlashyLandCover, classes, &kFlashyDraws}); break;
+    case LandCoverQuality::Slopes: l.SetLandCoverCallback({&SlopesLandCover, nullptr, &kSlopesDraws}); break;
+    case LandCoverQuality::Realistic: l.SetLandCoverCallback({&RealisticLandCover, classes, &kRealisticDraws}); break;
     default: break;
   }
 }

@@ -14,14 +14,16 @@ void ComputeLevels(const TerrainField& field, const ViewSetup& view, const Terra
   LodInputs& in = plan.lodInputs;
   in.pixelsPerRadian = view.pixelsPerRadian;
   in.horizontalStep = frame.HorizontalStep();
-  in.verticalScale = std::abs(frame.axis.y);
   in.nodeGrid = field.NodeGrid();
-  in.levels = field.Levels();
-  in.levelSpan.resize(static_cast<std::size_t>(field.Levels()));
-  for (int l = 0; l < field.Levels(); ++l) in.levelSpan[static_cast<std::size_t>(l)] = field.LevelSpan(l);
+  // Levels coarser than a tile need the far field.
+  in.levels = plan.farField.Empty() ? field.TileLevels() : field.Levels();
+  in.tileLevels = field.TileLevels();
+  in.farTexelsPerStep = plan.farField.texelsPerStep;
   in.qualityDistance = detail.qualityDistance;
   in.clodPrecision = detail.clodPrecision;
   in.visibleRadius = view.visibleRadius;
+  in.halfAngleX = view.halfAngleX;
+  in.triangleBudget = detail.lod ? detail.triangleBudget : 0;
   ComputeLodLevels(in, plan.levels);
   if (!detail.lod) {
     // Full detail everywhere: level 0 reaches as far as anything is seen.
@@ -30,6 +32,13 @@ void ComputeLevels(const TerrainField& field, const ViewSetup& view, const Terra
       l.morphStart = l.morphEnd = std::numeric_limits<double>::infinity();
     }
   }
+}
+
+// The eye's height above the ground's highest point, or depth below its
+// lowest, in scene units; 0 between them.
+double EyeGap(const TerrainField& field, const TerrainFrame& frame, const Vec3& eye) {
+  const double a = field.LowestHeight() * frame.axis.y, b = field.HighestHeight() * frame.axis.y;
+  return std::max({std::min(a, b) - eye.y, 0.0, eye.y - std::max(a, b)});
 }
 
 // The corner of the period at or before every drawn node (see the header).
@@ -45,32 +54,44 @@ void ShiftToThePeriod(const TerrainField& field, FramePlan& plan) {
   plan.shiftV = FloorDiv(minV, field.SpanV()) * field.SpanV();
 }
 
-void GroupByTile(const TerrainField& field, FramePlan& plan) {
+void GroupByLook(const TerrainField& field, FramePlan& plan) {
   const int tilesU = field.TilesU();
-  auto tileOf = [tilesU](const Piece& p) { return static_cast<std::size_t>(p.tileJ) * tilesU + p.tileI; };
-  plan.tileNearest.assign(static_cast<std::size_t>(tilesU) * field.TilesV(), std::numeric_limits<double>::infinity());
+  const std::size_t tiles = static_cast<std::size_t>(tilesU) * field.TilesV();
+  // Group index: the tile's, or one past the tiles for the far field.
+  auto groupOf = [tilesU, tiles](const Piece& p) {
+    return p.farField ? tiles : static_cast<std::size_t>(p.tileJ) * tilesU + p.tileI;
+  };
+  std::vector<double>& nearest = plan.tileNearest;
+  nearest.assign(tiles + 1, std::numeric_limits<double>::infinity());
   for (const Piece& p : plan.pieces) {
-    double& d = plan.tileNearest[tileOf(p)];
+    double& d = nearest[groupOf(p)];
     d = std::min(d, p.distance);
   }
   std::sort(plan.pieces.begin(), plan.pieces.end(), [&](const Piece& a, const Piece& b) {
-    const std::size_t ta = tileOf(a), tb = tileOf(b);
-    const double na = plan.tileNearest[ta], nb = plan.tileNearest[tb];
+    const std::size_t ga = groupOf(a), gb = groupOf(b);
+    const double na = nearest[ga], nb = nearest[gb];
     if (na != nb) return na < nb;
-    if (ta != tb) return ta < tb;
+    if (ga != gb) return ga < gb;
     return a.distance < b.distance;
   });
+  std::size_t current = tiles + 1;
   for (int i = 0; i < static_cast<int>(plan.pieces.size()); ++i) {
     const Piece& p = plan.pieces[static_cast<std::size_t>(i)];
-    if (plan.groups.empty() || plan.groups.back().tileI != p.tileI || plan.groups.back().tileJ != p.tileJ)
-      plan.groups.push_back({p.tileI, p.tileJ, i, 0});
+    const std::size_t group = groupOf(p);
+    if (group != current) {
+      current = group;
+      plan.groups.push_back(p.farField ? PieceGroup{PieceGroup::Look::kFarField, 0, 0, i, 0}
+                                       : PieceGroup{PieceGroup::Look::kTile, p.tileI, p.tileJ, i, 0});
+    }
     ++plan.groups.back().count;
   }
+  nearest.pop_back();  // the far field's
 }
 
 }  // namespace
 
 void FramePlan::Clear() {
+  farField = {};
   levels.clear();
   pieces.clear();
   groups.clear();
@@ -79,6 +100,7 @@ void FramePlan::Clear() {
   frame = TerrainFrame{};
   modelToClip = Mat4{};
   eye = Vec3{};
+  eyeGap = 0;
   nodesVisited = 0;
 }
 
@@ -87,12 +109,14 @@ void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFr
   plan.Clear();
   plan.frame = frame;
   if (field.Empty()) return;
+  if (detail.lod) plan.farField = FarFieldLayoutOf(field, detail.farFieldMostSide);
   ComputeLevels(field, view, frame, detail, plan);
 
   SelectionInput selection;
   selection.field = &field;
   selection.frame = frame;
   selection.eye = view.eye;
+  selection.eyeGap = plan.eyeGap = EyeGap(field, frame, view.eye);
   const Mat4 viewToClip = view.projection * view.view;
   selection.frustum = FrustumPlanes(viewToClip);
   selection.lod = &plan.levels;
@@ -104,7 +128,7 @@ void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFr
   const Vec3 shift = frame.SceneOf(static_cast<double>(plan.shiftU), static_cast<double>(plan.shiftV), 0);
   plan.modelToClip = viewToClip * ScaleTranslate(frame.axis, shift);
   plan.eye = view.eye - shift;
-  GroupByTile(field, plan);
+  GroupByLook(field, plan);
 }
 
 }  // namespace platform::gl

@@ -13,11 +13,13 @@
 // precision), and its wrapped height lookup never sees a negative index.
 //
 // Drawing order. Pieces come grouped by the tile they lie in, so that each
-// tile's material is bound once a frame; the group with the nearest piece comes
-// first, and inside a group the nearer pieces come first, which lets the depth
-// test reject most hidden fragments early.
+// tile's material is bound once a frame, and the far field's pieces in one
+// group of their own; the group with the nearest piece comes first, and inside
+// a group the nearer pieces come first, which lets the depth test reject most
+// hidden fragments early.
 #include <vector>
 
+#include "platform/gl/far_field.h"
 #include "platform/gl/lod_levels.h"
 #include "platform/gl/node_selection.h"
 #include "platform/gl/scene_math.h"
@@ -32,27 +34,35 @@ struct DetailSettings {
   double qualityDistance = 100;  // scene units; TGLTerrainRenderer::QualityDistance
   int clodPrecision = 20;        // TGLTerrainRenderer::CLODPrecision
   bool lod = true;               // false: every node at full detail (for comparisons)
+  // Triangles a level view may draw (lod_levels.h); 0: no budget.
+  double triangleBudget = 25000;
+  // The far field's longest side in texels at most; 0: no far field.
+  int farFieldMostSide = kFarFieldMostSide;
 };
 
-// Consecutive pieces of the plan drawn with one tile's look (its material and
-// texture mapping).
+// Consecutive pieces of the plan drawn with one look: one tile's (its material
+// and texture mapping), or the far field.
 struct PieceGroup {
-  int tileI = 0, tileJ = 0;  // the tile in the field
+  enum class Look { kTile, kFarField };
+  Look look = Look::kTile;
+  int tileI = 0, tileJ = 0;  // the tile in the field, for Look::kTile
   int first = 0, count = 0;  // pieces[first .. first + count - 1]
 };
 
 struct FramePlan {
+  FarFieldLayout farField;         // of the far field the plan draws with; empty: none
   LodInputs lodInputs;             // what the level distances were computed from
-  std::vector<LodLevel> levels;    // one per level of the field
+  std::vector<LodLevel> levels;    // one per level drawn (the field's, or its tile levels without a far field)
   std::vector<Piece> pieces;       // in drawing order
-  std::vector<PieceGroup> groups;  // cover pieces in order; one per tile drawn
-  // Distance from the eye to the nearest piece of each tile (index
-  // j x TilesU + i), scene units; infinite for tiles not drawn.
+  std::vector<PieceGroup> groups;  // cover pieces in order; one per tile drawn, one for the far field
+  // Distance from the eye to the nearest piece drawn with each tile's look
+  // (index j x TilesU + i), scene units; infinite for tiles not drawn so.
   std::vector<double> tileNearest;
   TerrainFrame frame;                // where the grid stands in the scene
   long long shiftU = 0, shiftV = 0;  // model origin in grid steps (see above)
   Mat4 modelToClip;                  // model coordinates to clip space
   Vec3 eye;                          // the eye in the model's scene frame
+  double eyeGap = 0;                 // the eye's height over the ground's heights (lod_levels.h)
   int nodesVisited = 0;              // quadtree nodes the selection looked at
 
   // Empties the plan; its storage is kept for the next frame.

@@ -1,5 +1,6 @@
 #include "platform/gl/material_textures.h"
 
+#include "platform/gl/tile_paint.h"
 #include "platform/material_library.h"
 
 namespace platform::gl {
@@ -27,7 +28,7 @@ MaterialTextures::~MaterialTextures() {
 
 GLuint MaterialTextures::TextureOf(TGLLibMaterial& material) {
   TGLTexture& t = material.Material.Texture;
-  if (t.Disabled || t.Image.Empty()) return 0;
+  if (!HasTexturePixels(material)) return 0;
   if (t.Handle != 0) {
     const auto it = made_.find(t.Handle);
     if (it != made_.end() && it->second == &material) return t.Handle;
@@ -47,10 +48,8 @@ GLuint MaterialTextures::TextureOf(TGLLibMaterial& material) {
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilterOf(t.MinFilter));
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                       t.MagFilter == TGLMagFilter::maNearest ? GL_NEAREST : GL_LINEAR);
-  const bool repeatS = t.TextureWrap == TGLTextureWrap::twBoth || t.TextureWrap == TGLTextureWrap::twHorizontal;
-  const bool repeatT = t.TextureWrap == TGLTextureWrap::twBoth || t.TextureWrap == TGLTextureWrap::twVertical;
-  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, RepeatsAlongS(t) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, RepeatsAlongT(t) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   t.Handle = name;
   made_[name] = &material;
   return name;

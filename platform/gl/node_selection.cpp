@@ -18,7 +18,7 @@ class Selector {
       : in_(in), f_(*in.field), lod_(*in.lod), out_(out), n_(f_.NodeGrid()) {}
 
   SelectionStats Run() {
-    const int top = f_.Levels() - 1;
+    const int top = static_cast<int>(lod_.size()) - 1;
     const long long side = static_cast<long long>(n_) << top;
     double cu, cv, ch;
     in_.frame.GridOf(in_.eye, cu, cv, ch);
@@ -57,7 +57,7 @@ class Selector {
     float lo, hi;
     if (!f_.NodeHeights(level, i, j, lo, hi)) return true;
     const Box box = SquareBox(level, i, j, 0, 0, n_, lo, hi);  // the whole node
-    const double distance = DistanceToBox(in_.eye, box);
+    const double distance = DistanceAcross(in_.eye, box, in_.eyeGap);
     if (distance > lod_[static_cast<std::size_t>(level)].range) return false;
     if (!inside) {
       const Overlap o = BoxInFrustum(box, in_.frustum);
@@ -112,10 +112,15 @@ class Selector {
   }
 
   // Cuts a square of the node (corner a0, b0 and side quads, in the level's
-  // steps) at the tile borders.
+  // steps) at the tile borders, or on a far field level, at the edges of a
+  // bounded ground only.
   void Emit(int level, long long i, long long j, int a0, int b0, int quads, double distance) {
     const long long step = 1LL << level;
     const long long nodeU = f_.OriginU() + i * n_ * step, nodeV = f_.OriginV() + j * n_ * step;
+    if (lod_[static_cast<std::size_t>(level)].farField) {
+      EmitFar(level, nodeU, nodeV, a0, b0, quads, distance);
+      return;
+    }
     const int t = f_.TileSize();
     const int piece = std::min(quads, t >> level);
     for (int b = b0; b < b0 + quads; b += piece)
@@ -130,20 +135,46 @@ class Selector {
           continue;
         }
         if (!f_.Tile(static_cast<int>(ti), static_cast<int>(tj)).loaded) continue;
-        Piece p;
-        p.level = level;
-        p.nodeU = nodeU;
-        p.nodeV = nodeV;
-        p.offsetA = a;
-        p.offsetB = b;
-        p.quads = piece;
+        Piece& p = Add(level, nodeU, nodeV, a, b, piece, distance);
         p.tileI = static_cast<int>(ti);
         p.tileJ = static_cast<int>(tj);
         p.tileU = tileU;
         p.tileV = tileV;
-        p.distance = distance;
-        out_.push_back(p);
       }
+  }
+
+  // A square of a far field level as one piece. Its steps divide the sides of
+  // a bounded ground (TerrainField::Levels), so a square that reaches past an
+  // edge splits into quarters down to quads wholly inside or outside.
+  void EmitFar(int level, long long nodeU, long long nodeV, int a0, int b0, int quads, double distance) {
+    const long long step = 1LL << level;
+    const long long u0 = nodeU + a0 * step, v0 = nodeV + b0 * step;
+    if (!f_.Cyclic()) {
+      const long long endU = static_cast<long long>(f_.OriginU()) + f_.SpanU();
+      const long long endV = static_cast<long long>(f_.OriginV()) + f_.SpanV();
+      const long long u1 = u0 + quads * step, v1 = v0 + quads * step;
+      if (u0 >= endU || v0 >= endV || u1 <= f_.OriginU() || v1 <= f_.OriginV()) return;
+      if (u1 > endU || v1 > endV || u0 < f_.OriginU() || v0 < f_.OriginV()) {
+        if (quads == 1) return;
+        const int half = quads / 2;
+        for (int q = 0; q < 4; ++q)
+          EmitFar(level, nodeU, nodeV, a0 + (q & 1) * half, b0 + (q >> 1) * half, half, distance);
+        return;
+      }
+    }
+    Add(level, nodeU, nodeV, a0, b0, quads, distance).farField = true;
+  }
+
+  Piece& Add(int level, long long nodeU, long long nodeV, int a, int b, int quads, double distance) {
+    Piece& p = out_.emplace_back();
+    p.level = level;
+    p.nodeU = nodeU;
+    p.nodeV = nodeV;
+    p.offsetA = a;
+    p.offsetB = b;
+    p.quads = quads;
+    p.distance = distance;
+    return p;
   }
 
   const SelectionInput& in_;
@@ -158,8 +189,8 @@ class Selector {
 
 SelectionStats SelectPieces(const SelectionInput& in, std::vector<Piece>& pieces) {
   pieces.clear();
-  if (!in.field || !in.lod || in.field->Empty() || in.field->Levels() < 1 ||
-      static_cast<int>(in.lod->size()) < in.field->Levels())
+  if (!in.field || !in.lod || in.field->Empty() || in.lod->empty() ||
+      static_cast<int>(in.lod->size()) > in.field->Levels())
     return {};
   return Selector(in, pieces).Run();
 }

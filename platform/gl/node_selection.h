@@ -6,8 +6,12 @@
 // are the level L - 1 nodes of its quarters. A node is refined while the eye is
 // within the next finer level's range of it; quarters whose child lies beyond
 // that range are drawn at the node's level. Nodes outside the view frustum are
-// skipped. Every drawn area is cut at tile borders into pieces, so that each
-// piece lies inside one tile and is drawn with that tile's texture.
+// skipped. On levels drawn with the tiles' own looks every drawn area is cut
+// at tile borders into pieces, so that each piece lies inside one tile and is
+// drawn with that tile's texture; on levels drawn from the far field a drawn
+// area is one piece (cut only at the edges of a bounded ground).
+//
+// The levels drawn are those of the level list (at most the field's levels).
 //
 // Node positions are whole grid steps in world space. On an endless ground the
 // tile of a piece is taken modulo the period, so repeats cost nothing extra.
@@ -27,15 +31,17 @@ struct Piece {
   long long nodeU = 0, nodeV = 0;  // corner of its node, grid steps
   int offsetA = 0, offsetB = 0;  // its corner inside the node, in steps of 2^level
   int quads = 0;                 // quads per side
-  int tileI = 0, tileJ = 0;      // its tile in the field
+  bool farField = false;         // drawn from the far field, not its tile's look
+  int tileI = 0, tileJ = 0;      // its tile in the field (not for far field pieces)
   long long tileU = 0, tileV = 0;  // corner of that tile in world space, grid steps
-  double distance = 0;           // eye to the node's box, scene units
+  double distance = 0;           // eye to the node's box, across (lod_levels.h), scene units
 };
 
 struct SelectionInput {
   const TerrainField* field = nullptr;
   TerrainFrame frame;
   Vec3 eye;                            // scene
+  double eyeGap = 0;                   // the eye's height over the ground's heights (lod_levels.h)
   std::array<Plane, 6> frustum{};      // scene space
   const std::vector<LodLevel>* lod = nullptr;
   double visibleRadius = 0;            // scene units

@@ -40,6 +40,7 @@ TerrainDrawStats OffscreenScene::RenderFrame() {
   scene.cubeScale = DummyCubeScale;
   scene.terrain = TerrainRenderer;
   scene.lod = Lod;
+  scene.farField = FarField;
   const TerrainDrawStats stats = renderer_->Render(scene, field_, width_, height_);
   context_.functions()->glFinish();
   return stats;

@@ -29,6 +29,7 @@ class OffscreenScene {
   TGLCoordinates DummyCubeScale{1, 1, 1};
   TGLTerrainRenderer* TerrainRenderer = nullptr;  // not owned
   bool Lod = true;
+  bool FarField = true;
 
   // Draws one frame and waits until it is finished.
   TerrainDrawStats RenderFrame();

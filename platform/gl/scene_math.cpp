@@ -87,6 +87,12 @@ double DistanceToBox(const Vec3& p, const Box& box) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+double DistanceAcross(const Vec3& p, const Box& box, double gap) {
+  const double dx = std::max({box.lo.x - p.x, 0.0, p.x - box.hi.x});
+  const double dz = std::max({box.lo.z - p.z, 0.0, p.z - box.hi.z});
+  return std::sqrt(dx * dx + dz * dz + gap * gap);
+}
+
 Overlap BoxInFrustum(const Box& box, const std::array<Plane, 6>& planes) {
   Overlap result = Overlap::Inside;
   for (const Plane& p : planes) {

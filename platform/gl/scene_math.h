@@ -60,6 +60,9 @@ struct Box {
 
 // Distance from p to the nearest point of the box (0 inside).
 double DistanceToBox(const Vec3& p, const Box& box);
+// Distance from p to the box across the scene's x and z only, combined with a
+// fixed vertical gap: sqrt(dx^2 + dz^2 + gap^2).
+double DistanceAcross(const Vec3& p, const Box& box, double gap);
 // Where a box lies against a frustum.
 enum class Overlap { Outside, Partly, Inside };
 Overlap BoxInFrustum(const Box& box, const std::array<Plane, 6>& planes);

@@ -39,7 +39,11 @@ TerrainDrawStats SceneRenderer::Render(const SceneState& scene, TerrainField& fi
     error_ = field.Error();
     const ViewSetup view = MakeViewSetup(*scene.camera, width, height);
     const TerrainFrame frame = MakeTerrainFrame(scene.cubeScale, scene.terrain->Scale);
-    const DetailSettings detail{scene.terrain->QualityDistance, scene.terrain->CLODPrecision, scene.lod};
+    DetailSettings detail;
+    detail.qualityDistance = scene.terrain->QualityDistance;
+    detail.clodPrecision = scene.terrain->CLODPrecision;
+    detail.lod = scene.lod;
+    detail.farFieldMostSide = scene.farField ? drawer_->FarFieldMostSide(field) : 0;
     PlanFrame(field, view, frame, detail, plan_);
     return drawer_->Draw(field, plan_, *scene.terrain, *scene.fog);
   } catch (const std::exception& e) {

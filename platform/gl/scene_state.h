@@ -26,7 +26,8 @@ struct SceneState {
   TColorVector background = kSkyBlue;
   TGLCoordinates cubeScale;
   TGLTerrainRenderer* terrain = nullptr;
-  bool lod = true;  // false: every node at full detail (for comparisons)
+  bool lod = true;       // false: every node at full detail (for comparisons)
+  bool farField = true;  // false: the tiles' own looks all the way (for comparisons)
 };
 
 }  // namespace platform::gl

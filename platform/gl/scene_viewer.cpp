@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QSurfaceFormat>
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/gl/ground_height.h"
@@ -20,6 +23,9 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
   f.setSwapInterval(0);
   setFormat(f);
   resetMs_ = QDateTime::currentMSecsSinceEpoch();
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, &TGLSceneViewer::RequestFrame);
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
@@ -27,6 +33,39 @@ TGLSceneViewer::~TGLSceneViewer() {
   // call back into a viewer that is half gone.
   if (QOpenGLContext* c = context()) disconnect(c, nullptr, this, nullptr);
   Cleanup();
+}
+
+double TGLSceneViewer::FrameIntervalMs() const {
+  constexpr double kMostFramesPerSecond = 60;
+  const QScreen* s = screen();
+  const double refresh = s ? s->refreshRate() : 0.0;
+  return 1000.0 / (refresh > 0 ? std::min(refresh, kMostFramesPerSecond) : kMostFramesPerSecond);
+}
+
+bool TGLSceneViewer::Showing() const {
+  const QWidget* w = window();
+  return isVisible() && !(w && w->isMinimized());
+}
+
+void TGLSceneViewer::RequestFrame() {
+  if (!Showing()) {
+    framePending_ = true;
+    frameTimer_.stop();
+    return;
+  }
+  framePending_ = false;
+  if (frameTimer_.isActive()) return;  // already due
+  const double waitedMs = sinceFrame_.isValid() ? sinceFrame_.nsecsElapsed() / 1e6 : FrameIntervalMs();
+  if (waitedMs >= FrameIntervalMs()) {
+    update();
+  } else {
+    frameTimer_.start(static_cast<int>(std::ceil(FrameIntervalMs() - waitedMs)));
+  }
+}
+
+void TGLSceneViewer::showEvent(QShowEvent* event) {
+  QOpenGLWidget::showEvent(event);
+  if (framePending_) RequestFrame();
 }
 
 double TGLSceneViewer::FramesPerSecond() const {
@@ -64,6 +103,8 @@ void TGLSceneViewer::resizeGL(int, int) {}
 
 void TGLSceneViewer::paintGL() {
   ++framesSinceReset_;
+  ++framesDrawn_;
+  sinceFrame_.start();
   try {
     if (!renderer_) {
       // No usable renderer: the background only.

@@ -6,8 +6,16 @@
 // Drawn with OpenGL 3.3 core, sky-blue background, no lighting, linear fog
 // measured radially from the eye. A failure while drawing never leaves the
 // widget: the view then shows the background and LastError() says why.
+//
+// Frame pacing: frames are asked for with RequestFrame, and drawn at most once
+// per FrameInterval (the display's refresh, at most 60 a second): a request
+// that comes sooner is drawn when the interval is up, together with every
+// other request in between. Nothing is drawn while the view or its window is
+// hidden or minimised; showing the view again draws what was asked for.
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -36,9 +44,15 @@ class TGLSceneViewer : public QOpenGLWidget {
   // The renderer drawn as the dummy cube's child; not owned.
   TGLTerrainRenderer* TerrainRenderer = nullptr;
 
+  // Asks for a frame showing the scene as it is then (see above).
+  void RequestFrame();
+  // The shortest time between two requested frames, in milliseconds.
+  double FrameIntervalMs() const;
   // Frames drawn per second since the last reset.
   double FramesPerSecond() const;
   void ResetPerformanceMonitor();
+  // Frames drawn since the view was made.
+  qint64 FramesDrawn() const { return framesDrawn_; }
   // Triangles the terrain renderer drew in the last frame.
   int LastTriangleCount() const;
   // The renderer's interpolated ground height under a scene position, in scene
@@ -52,8 +66,10 @@ class TGLSceneViewer : public QOpenGLWidget {
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  bool Showing() const;
   void Cleanup();
   void Report(const std::string& error);
   std::unique_ptr<SceneRenderer> renderer_;
@@ -61,6 +77,10 @@ class TGLSceneViewer : public QOpenGLWidget {
   // before anything is drawn, hence mutable.
   mutable TerrainField field_;
   qint64 framesSinceReset_ = 0;
+  qint64 framesDrawn_ = 0;
+  QElapsedTimer sinceFrame_;   // since the last frame was drawn; invalid before the first
+  QTimer frameTimer_;          // draws a request that came before the interval was up
+  bool framePending_ = false;  // a request arrived while the view could not be seen
   qint64 resetMs_ = 0;
   int lastTriangles_ = 0;
   QString lastError_;

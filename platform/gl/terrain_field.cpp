@@ -77,7 +77,8 @@ void TerrainField::Clear() {
   layout_ = {};
   bound_ = false;
   cyclic_ = false;
-  tileSize_ = nodeGrid_ = levels_ = 0;
+  tileSize_ = nodeGrid_ = levels_ = tileLevels_ = 0;
+  allLoaded_ = false;
   originU_ = originV_ = tilesU_ = tilesV_ = 0;
   gridWidth_ = gridHeight_ = 0;
   std::vector<std::int16_t>().swap(grid_);
@@ -119,15 +120,24 @@ void TerrainField::Load(TGLTerrainRenderer& renderer, const Layout& layout) {
   cyclic_ = layout.cyclic;
   tileSize_ = layout.tileSize;
   nodeGrid_ = std::min(kMaxNodeGrid, tileSize_);
-  levels_ = Log2(tileSize_) + 1;
   originU_ = static_cast<int>(layout.i0 * t);
   originV_ = static_cast<int>(layout.j0 * t);
   tilesU_ = static_cast<int>(layout.tilesU);
   tilesV_ = static_cast<int>(layout.tilesV);
   gridWidth_ = static_cast<int>(width);
   gridHeight_ = static_cast<int>(height);
+  tileLevels_ = std::min(Log2(tileSize_) + 1, kMostLevels);
+  levels_ = tileLevels_;
+  const long long widest = std::max(SpanU(), SpanV());
+  // On a bounded ground no quad of a coarser level may reach past its edge.
+  auto stepFits = [this](int level) {
+    return cyclic_ || (SpanU() % (1LL << level) == 0 && SpanV() % (1LL << level) == 0);
+  };
+  while (levels_ < kMostLevels && (static_cast<long long>(nodeGrid_) << (levels_ - 1)) < widest && stepFits(levels_))
+    ++levels_;
 
   const double texDivisor = static_cast<double>(tileSize_) * renderer.TilesPerTexture;
+  allLoaded_ = true;
   for (int j = 0; j < tilesV_; ++j) {
     for (int i = 0; i < tilesU_; ++i) {
       THeightData* tile = nullptr;
@@ -135,12 +145,17 @@ void TerrainField::Load(TGLTerrainRenderer& renderer, const Layout& layout) {
         tile = renderer.RequestTile(originU_ + i * tileSize_, originV_ + j * tileSize_);
       } catch (const std::exception& e) {
         if (error_.empty()) error_ = std::string("A ground tile could not be prepared: ") + e.what();
+        allLoaded_ = false;
         continue;
       } catch (...) {
         if (error_.empty()) error_ = "A ground tile could not be prepared";
+        allLoaded_ = false;
         continue;
       }
-      if (!tile) continue;
+      if (!tile) {
+        allLoaded_ = false;
+        continue;
+      }
       CopyTile(*tile, i, j);
       TileLook& look = tiles_[static_cast<std::size_t>(j) * tilesU_ + i];
       look.loaded = true;
@@ -189,7 +204,6 @@ void TerrainField::BuildNodeHeights() {
           m.hi = std::max(m.hi, h);
         }
       base.cells[static_cast<std::size_t>(cj * base.w + ci)] = m;
-      base.span = std::max(base.span, m.hi - m.lo);
       lowest_ = std::min(lowest_, m.lo);
       highest_ = std::max(highest_, m.hi);
     }
@@ -214,9 +228,7 @@ void TerrainField::BuildNodeHeights() {
             m.hi = std::max(m.hi, c.hi);
           }
         next.cells[static_cast<std::size_t>(j * next.w + i)] = m;
-        next.span = std::max(next.span, m.hi - m.lo);
       }
-    if (cyclic_ && !next.wraps) next.span = highest_ - lowest_;
     nodeLevels_.push_back(std::move(next));
   }
 }
@@ -274,13 +286,6 @@ bool TerrainField::NodeHeights(int level, long long i, long long j, float& lo, f
   lo = m.lo;
   hi = m.hi;
   return true;
-}
-
-float TerrainField::LevelSpan(int level) const {
-  if (nodeLevels_.empty()) return 0.0f;
-  if (level < 0) level = 0;
-  if (level >= static_cast<int>(nodeLevels_.size())) return highest_ - lowest_;
-  return nodeLevels_[static_cast<std::size_t>(level)].span;
 }
 
 }  // namespace platform::gl

@@ -35,6 +35,8 @@ class TerrainField {
  public:
   // Quads per side of the shared node mesh, at most; smaller tiles use their size.
   static constexpr int kMaxNodeGrid = 8;
+  // Levels at most, however large the ground.
+  static constexpr int kMostLevels = 24;
 
   // Brings the field up to date with renderer: it is read afresh after the
   // renderer released its tiles (a new source, a detached one) or when its
@@ -50,8 +52,15 @@ class TerrainField {
   int TileSize() const { return tileSize_; }
   int NodeGrid() const { return nodeGrid_; }
   // Level-of-detail levels 0 .. Levels() - 1; level L has a grid step of 2^L and
-  // nodes of NodeGrid() x 2^L grid steps; the coarsest step is one tile.
+  // nodes of NodeGrid() x 2^L grid steps. The levels below TileLevels() have a
+  // step of at most one tile, so their pieces can be cut at tile borders and
+  // drawn with each tile's own look; the coarser ones, up to the first whose
+  // node covers the whole ground (on a bounded ground only while the step
+  // divides its sides), can only be drawn from the far field.
   int Levels() const { return levels_; }
+  int TileLevels() const { return tileLevels_; }
+  // Every tile was read (none failed).
+  bool AllLoaded() const { return allLoaded_; }
   // Corner of the first tile in grid steps (0, 0 on an endless ground).
   int OriginU() const { return originU_; }
   int OriginV() const { return originV_; }
@@ -83,8 +92,6 @@ class TerrainField {
   // corner is grid point (OriginU + i x NodeGrid x 2^level, OriginV + j x ...).
   // False when it lies wholly outside a bounded ground.
   bool NodeHeights(int level, long long i, long long j, float& lo, float& hi) const;
-  // The largest height difference inside one node of the level.
-  float LevelSpan(int level) const;
 
   float LowestHeight() const { return lowest_; }
   float HighestHeight() const { return highest_; }
@@ -109,7 +116,6 @@ class TerrainField {
     long long w = 0, h = 0;
     bool wraps = false;  // endless ground whose period is a whole number of nodes
     std::vector<MinMax> cells;
-    float span = 0;
   };
 
   static Layout LayoutOf(TGLTerrainRenderer& renderer, std::string& error);
@@ -121,7 +127,8 @@ class TerrainField {
   unsigned generation_ = 0;
   bool bound_ = false;  // read at least once since the last Clear
   bool cyclic_ = false;
-  int tileSize_ = 0, nodeGrid_ = 0, levels_ = 0;
+  int tileSize_ = 0, nodeGrid_ = 0, levels_ = 0, tileLevels_ = 0;
+  bool allLoaded_ = false;
   int originU_ = 0, originV_ = 0, tilesU_ = 0, tilesV_ = 0;
   int gridWidth_ = 0, gridHeight_ = 0;
   std::vector<std::int16_t> grid_;

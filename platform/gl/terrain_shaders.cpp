@@ -8,6 +8,7 @@ layout(location = 0) in vec2 aGrid;        // grid point of the piece mesh
 uniform mat4 uModelToClip;                 // model (u, h, v) to clip space
 uniform vec3 uAxis;                        // scene units per u step, height unit, v step
 uniform vec3 uEye;                         // the eye in the model's scene frame
+uniform float uEyeGapSquared;              // the eye's height over the ground's heights, squared
 uniform vec4 uNode;                        // node corner u, v; grid step; unused
 uniform vec4 uPiece;                       // piece corner in the node (steps); morph start; 1 / morph length
 uniform vec4 uTexMap;                      // texture origin u, v; s and t per grid step
@@ -31,7 +32,9 @@ void main() {
   vec2 g = uPiece.xy + aGrid;
   vec2 p = uNode.xy + g * uNode.z;
   float h = HeightAt(p);
-  float k = clamp((distance(vec3(p.x, h, p.y) * uAxis, uEye) - uPiece.z) * uPiece.w, 0.0, 1.0);
+  // The morph follows the level-of-detail distance: across the ground, with the eye gap.
+  vec2 across = vec2(p.x * uAxis.x, p.y * uAxis.z) - uEye.xz;
+  float k = clamp((sqrt(dot(across, across) + uEyeGapSquared) - uPiece.z) * uPiece.w, 0.0, 1.0);
   vec2 odd = g - 2.0 * floor(g * 0.5);
   if (k > 0.0 && odd.x + odd.y > 0.0) {
     vec2 below = p - odd * uNode.z;

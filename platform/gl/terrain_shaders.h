@@ -4,7 +4,8 @@
 // The vertex stage places one vertex of the shared node mesh: its grid point in
 // the node, the height fetched from the height grid (16-bit integers in a
 // buffer texture, the cheapest fetch for a software rasteriser), and the CDLOD
-// morph: by the vertex's true 3D distance from the eye, odd vertices glide onto
+// morph: by the vertex's level-of-detail distance from the eye (across the
+// ground with the eye gap, lod_levels.h), odd vertices glide onto
 // the coarser grid's vertex below them, the height following linearly, until
 // at the morph end the mesh is exactly the coarser one. The fragment stage
 // modulates the material's emission colour by its texture (no lighting) and

@@ -1,0 +1,67 @@
+// The longest stretch a default build runs without yielding, at depth 7 and
+// 10: how long the window may stay frozen, and how late a cancel may be acted
+// on. Reported per build as the longest gap and the task it fell in.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "app/core/landscape_build.h"
+#include "landscape/progress.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct GapWatch {
+  const landscape::tGLFractalHDS* landscape = nullptr;
+  Clock::time_point last{};
+  std::map<std::string, double> longestByTask;  // milliseconds
+
+  void Yielded() {
+    const auto now = Clock::now();
+    const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+    // A gap that spans two tasks is the tail of the first and the start of
+    // the second: named by both.
+    const std::string& task = landscape->TaskName;
+    double& longest = longestByTask[task == lastTask ? task : lastTask + " > " + task];
+    if (gap > longest) longest = gap;
+    last = now;
+    lastTask = task;
+  }
+  std::string lastTask;
+};
+
+GapWatch* Watch = nullptr;
+
+void DefaultBuild(benchmark::State& state) {
+  app::PanelSettings settings;
+  settings.Depth = static_cast<int>(state.range(0));
+  std::map<std::string, double> longest;
+  for (auto _ : state) {
+    state.PauseTiming();
+    app::StandaloneLandscape build;
+    app::PrepareLandscape(build.Landscape, build.Renderer, settings, nullptr, {});
+    GapWatch watch{&build.Landscape, Clock::now(), {}, {}};
+    Watch = &watch;
+    landscape::SetYieldHook([] { Watch->Yielded(); });
+    state.ResumeTiming();
+    app::BuildLandscape(build.Landscape, {ORVANTA_ASSETS_DIR}, app::ImageLoading::WhenTheSchemeReadsThem);
+    watch.Yielded();  // the stretch after the last yield
+    state.PauseTiming();
+    landscape::SetYieldHook(nullptr);
+    for (const auto& [task, ms] : watch.longestByTask)
+      if (ms > longest[task]) longest[task] = ms;
+    state.ResumeTiming();
+  }
+  double worst = 0;
+  for (const auto& [task, ms] : longest) {
+    state.counters["gap ms: " + (task.empty() ? std::string("start") : task)] = ms;
+    if (ms > worst) worst = ms;
+  }
+  state.counters["longest gap ms"] = worst;
+}
+BENCHMARK(DefaultBuild)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
