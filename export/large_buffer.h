@@ -8,12 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace exporting {
+#include "platform/large_block.h"
 
-// Asks the system to back the whole 2 MB pages within [data, data + bytes) by
-// large pages. Only useful before the memory is first touched; a hint that may
-// be ignored, never a failure.
-void AdviseLargePages(const void* data, std::size_t bytes) noexcept;
+namespace exporting {
 
 // Reserves room for count elements in the empty or small v, backed by large
 // pages where possible (see above). Throws std::bad_alloc as reserve does.
@@ -22,7 +19,7 @@ void ReserveLarge(std::vector<T>& v, std::size_t count) {
   if (count <= v.capacity()) return;
   std::vector<T> larger;
   larger.reserve(count);
-  AdviseLargePages(larger.data(), count * sizeof(T));
+  platform::AdviseHugePages(larger.data(), count * sizeof(T));
   larger.assign(v.begin(), v.end());
   v.swap(larger);
 }

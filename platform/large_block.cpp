@@ -14,6 +14,13 @@ constexpr std::size_t kPage = 4096;
 
 }  // namespace
 
+void AdviseHugePages(const void* data, std::size_t bytes) noexcept {
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+  if (data && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 LargeBlock::LargeBlock(std::size_t bytes) {
   if (bytes == 0) return;
   if (bytes < kLargeBlockThreshold) {
@@ -38,7 +45,7 @@ LargeBlock::LargeBlock(std::size_t bytes) {
   bytes_ = bytes;
   mapped_ = length;
   // Only advice: without huge pages the block works with small ones.
-  madvise(data_, mapped_, MADV_HUGEPAGE);
+  AdviseHugePages(data_, mapped_);
 }
 
 void LargeBlock::Free() noexcept {

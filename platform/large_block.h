@@ -12,6 +12,11 @@ namespace platform {
 // huge pages; smaller ones from the heap.
 inline constexpr std::size_t kLargeBlockThreshold = std::size_t{2} << 20;
 
+// Asks the system to back the whole huge pages within [data, data + bytes)
+// by huge pages. Only useful before the memory is first touched; a hint that
+// may be ignored, never a failure.
+void AdviseHugePages(const void* data, std::size_t bytes) noexcept;
+
 // An owned block of bytes that reads as zero when made. Move-only.
 class LargeBlock {
  public:
