@@ -1,7 +1,7 @@
 // render-screenshot: draws a landscape built from the panel's defaults offscreen
 // from the placed camera and writes the frame as a PNG, for looking at.
 //   render-screenshot OUT.png [depth=7] [cyclic=1] [quality=3] [landcover=1] [turn=0] [pitch=0]
-//     [move=0] [lift=0] [lod=1] [far=1] [fog=1] [dov=15] [focal=50] [width=659] [height=368]
+//     [move=0] [lift=0] [lod=1] [far=1] [hidden=1] [fog=1] [dov=15] [focal=50] [width=659] [height=368]
 //     [frames=1] [red=0]
 #include <QGuiApplication>
 #include <chrono>
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   double turn = 0, pitch = 0, move = 0, lift = 0;
   bool lod = true;
   bool far = true;  // the distant ground from the far field
+  bool hidden = true;  // ground behind nearer ground left out
   int frames = 1;
   bool red = false;  // a red background, to make holes stand out
   int width = 659, height = 368;
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     else if (key == "lift") lift = value;
     else if (key == "lod") lod = value != 0;
     else if (key == "far") far = value != 0;
+    else if (key == "hidden") hidden = value != 0;
     else if (key == "fog") controls.Fog = value != 0;
     else if (key == "dov") controls.DepthOfView = static_cast<int>(value);
     else if (key == "focal") controls.FocalLength = static_cast<int>(value);
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     });
     scene.Lod = lod;
     scene.FarField = far;
+    scene.LeaveOutHidden = hidden;
     if (red) scene.BackgroundColor = {1, 0, 0, 1};
     scene.Camera.Turn(static_cast<float>(turn));
     scene.Camera.Move(static_cast<float>(move));

@@ -126,6 +126,41 @@ TEST(RenderDefaultLandscape, TheFarFieldShowsWhatTheTilesShow) {
   EXPECT_EQ(near, 0);
 }
 
+// Ground left out as hidden behind nearer ground was truly hidden: frames
+// drawn with and without leaving it out are equal pixel for pixel, from views
+// among hills (depth 9, where a mountain stands before the placed camera) that
+// look level, turned, tilted up and down and from low over the slopes.
+TEST(RenderHiddenGround, LeavingOutHiddenPiecesChangesNoPixel) {
+  app::PanelSettings settings;
+  settings.Depth = 9;
+  static std::unique_ptr<BuiltLandscape> built = BuildLandscape(settings, ORVANTA_ASSETS_DIR);
+  struct View {
+    float turn, pitch, lift, move;
+  };
+  const View views[] = {{0, 0, 0, 0},    {60, 0, 0, 0},    {150, 0, 0, 0},  {-90, 5, 0, 0},
+                        {20, -10, 0, 0}, {-30, 0, -20, 0}, {0, 0, 0, 200}, {200, -4, 10, 400}};
+  int fewer = 0;
+  for (const View& v : views) {
+    OffscreenScene scene(kWidth, kHeight);
+    SetUpView(*built, scene);
+    scene.BackgroundColor = {1, 0, 0, 1};
+    scene.Camera.Turn(v.turn);
+    scene.Camera.Move(v.move);
+    scene.Camera.Position.y += v.lift;
+    scene.Camera.Pitch(v.pitch);
+    const int left = scene.RenderFrame().triangles;
+    const QImage leftOut = scene.Grab();
+    scene.LeaveOutHidden = false;
+    const int all = scene.RenderFrame().triangles;
+    const QImage drawn = scene.Grab();
+    EXPECT_LE(left, all);
+    fewer += left < all;
+    EXPECT_TRUE(leftOut == drawn) << "turn " << v.turn << " pitch " << v.pitch << " lift " << v.lift << " move "
+                                  << v.move;
+  }
+  EXPECT_GE(fewer, 3);  // the test saw ground left out
+}
+
 // With land cover off every tile shows the window's "Default" texture, whose
 // material has no emission set: the ground shows the texture, not black.
 TEST(RenderDefaultTexture, ShowsTheTextureOfAMaterialWithoutEmission) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/gl/hidden_pieces.h"
 #include "platform/gl/int_math.h"
 
 namespace platform::gl {
@@ -102,6 +103,7 @@ void FramePlan::Clear() {
   eye = Vec3{};
   eyeGap = 0;
   nodesVisited = 0;
+  piecesHidden = 0;
 }
 
 void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFrame& frame,
@@ -122,6 +124,16 @@ void PlanFrame(const TerrainField& field, const ViewSetup& view, const TerrainFr
   selection.lod = &plan.levels;
   selection.visibleRadius = view.visibleRadius;
   plan.nodesVisited = SelectPieces(selection, plan.pieces).nodesVisited;
+  if (detail.lod && detail.leaveOutHidden) {
+    HiddenPiecesInput hidden;
+    hidden.field = &field;
+    hidden.frame = frame;
+    hidden.eye = view.eye;
+    hidden.eyeGap = plan.eyeGap;
+    hidden.nearCornerDistance = view.nearPlane * std::hypot(1.0, std::tan(view.halfAngleX), std::tan(view.halfAngleY));
+    hidden.lod = &plan.levels;
+    plan.piecesHidden = LeaveOutHiddenPieces(hidden, plan.pieces);
+  }
   if (plan.pieces.empty()) return;
 
   ShiftToThePeriod(field, plan);

@@ -38,6 +38,8 @@ struct DetailSettings {
   double triangleBudget = 25000;
   // The far field's longest side in texels at most; 0: no far field.
   int farFieldMostSide = kFarFieldMostSide;
+  // Pieces that nearer ground hides wholly are left out (hidden_pieces.h).
+  bool leaveOutHidden = true;
 };
 
 // Consecutive pieces of the plan drawn with one look: one tile's (its material
@@ -64,6 +66,7 @@ struct FramePlan {
   Vec3 eye;                          // the eye in the model's scene frame
   double eyeGap = 0;                 // the eye's height over the ground's heights (lod_levels.h)
   int nodesVisited = 0;              // quadtree nodes the selection looked at
+  int piecesHidden = 0;              // pieces left out as hidden behind nearer ground
 
   // Empties the plan; its storage is kept for the next frame.
   void Clear();

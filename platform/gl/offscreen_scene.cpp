@@ -41,6 +41,7 @@ TerrainDrawStats OffscreenScene::RenderFrame() {
   scene.terrain = TerrainRenderer;
   scene.lod = Lod;
   scene.farField = FarField;
+  scene.hidden = LeaveOutHidden;
   const TerrainDrawStats stats = renderer_->Render(scene, field_, width_, height_);
   context_.functions()->glFinish();
   return stats;

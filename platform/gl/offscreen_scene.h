@@ -30,6 +30,7 @@ class OffscreenScene {
   TGLTerrainRenderer* TerrainRenderer = nullptr;  // not owned
   bool Lod = true;
   bool FarField = true;
+  bool LeaveOutHidden = true;
 
   // Draws one frame and waits until it is finished.
   TerrainDrawStats RenderFrame();

@@ -43,6 +43,7 @@ TerrainDrawStats SceneRenderer::Render(const SceneState& scene, TerrainField& fi
     detail.qualityDistance = scene.terrain->QualityDistance;
     detail.clodPrecision = scene.terrain->CLODPrecision;
     detail.lod = scene.lod;
+    detail.leaveOutHidden = scene.hidden;
     detail.farFieldMostSide = scene.farField ? drawer_->FarFieldMostSide(field) : 0;
     PlanFrame(field, view, frame, detail, plan_);
     return drawer_->Draw(field, plan_, *scene.terrain, *scene.fog);

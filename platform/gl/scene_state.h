@@ -28,6 +28,7 @@ struct SceneState {
   TGLTerrainRenderer* terrain = nullptr;
   bool lod = true;       // false: every node at full detail (for comparisons)
   bool farField = true;  // false: the tiles' own looks all the way (for comparisons)
+  bool hidden = true;    // false: ground hidden behind nearer ground is drawn too (for comparisons)
 };
 
 }  // namespace platform::gl
