@@ -33,8 +33,6 @@
 #include "gui_test_support.h"
 #include "platform/gl/scene_viewer.h"
 
-using guitest::ErrorCapture;
-using guitest::Program;
 using guitest::WorkingFolder;
 
 namespace {
@@ -74,10 +72,8 @@ class PipeReleaser {
 
 class ApplyTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<WorkingFolder> folder_;
-  std::unique_ptr<Program> program_;
-  std::unique_ptr<ErrorCapture> errors_;
-  TdlgKestrin& W() { return program_->Window(); }
+  std::unique_ptr<guitest::Session> session_;
+  TdlgKestrin& W() { return session_->Run.Window(); }
 
   // Quick builds: small maps, the cheap land cover.
   void MakeBuildsQuick() { W().rgTextureQuality->SetItemIndex(0); }
@@ -98,21 +94,17 @@ class ApplyTest : public QObject {
 
  private slots:
   void init() {
-    folder_ = std::make_unique<WorkingFolder>();
-    program_ = std::make_unique<Program>();
-    errors_ = std::make_unique<ErrorCapture>();
+    session_ = std::make_unique<guitest::Session>();
     MakeBuildsQuick();
   }
   void cleanup() {
-    errors_.reset();
-    program_.reset();
-    folder_.reset();
+    session_.reset();
   }
 
   void firstActivationBuildsAndAttaches() {
-    program_->Now = 123456;
+    session_->Run.Now = 123456;
     QVERIFY(guitest::FirstBuild(W(), 4));
-    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
     QVERIFY(W().Landscape);
     QCOMPARE(QString::fromStdString(W().Landscape->Name), QStringLiteral("Landscape"));
     QCOMPARE(W().Landscape->MapSize, 16);
@@ -184,9 +176,9 @@ class ApplyTest : public QObject {
     W().ckStepped->setChecked(stepped);
     W().tbRobustness->setValue(robustness);
     QVERIFY(guitest::FirstBuild(W(), depth));
-    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
 
-    const QString heights = folder_->Path() + QStringLiteral("/gen.f32");
+    const QString heights = session_->Folder.Path() + QStringLiteral("/gen.f32");
     QStringList args = {"--depth", QString::number(depth), "--seed", QString::number(seed),
                         "--amplitude", QString::number(amplitude), "--robustness", QString::number(robustness),
                         cyclic ? "--cyclic" : "--no-cyclic", stepped ? "--stepped" : "--no-stepped",
@@ -208,7 +200,7 @@ class ApplyTest : public QObject {
     W().ImageFolders = {""};  // the working folder only
     W().tbRoughness->setValue(6);  // a change is pending
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
+    QCOMPARE(session_->Errors.Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
     QVERIFY(!dlgProgress->isVisible());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(W().ViewActive);
@@ -224,12 +216,12 @@ class ApplyTest : public QObject {
     WorkingFolder empty(false);
     W().ImageFolders = {""};
     W().ckTexture->setChecked(false);
-    W().edDefaultTexture->setText(folder_->Path() + QStringLiteral("/nature073-Terre+Herbe.jpg"));
+    W().edDefaultTexture->setText(session_->Folder.Path() + QStringLiteral("/nature073-Terre+Herbe.jpg"));
     QVERIFY(!guitest::FirstBuild(W(), 4));
-    QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
+    QCOMPARE(session_->Errors.Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
     // A failed first build is not retried by the next activation.
     QVERIFY(app::Guarded([&] { W().FormActivate(); }));
-    QCOMPARE(errors_->Messages.size(), 1);
+    QCOMPARE(session_->Errors.Messages.size(), 1);
   }
 
   // The seven images, and a default texture given by its bare name, are found
@@ -243,7 +235,7 @@ class ApplyTest : public QObject {
     QVERIFY(guitest::FirstBuild(W(), 4));
     W().ckTexture->setChecked(false);
     QVERIFY(guitest::Apply(W()));
-    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
     QCOMPARE(W().GLMaterialLibrary1.Count(), 1);  // "Default", from the bare name
 
     auto gen = [&](const QString& program) {
@@ -279,7 +271,7 @@ class ApplyTest : public QObject {
       const platform::TBitmap24& image = W().GLMaterialLibrary1.Material(0).Material.Texture.Image;
       QVERIFY(!image.Empty());
     }
-    QVERIFY(errors_->Messages.isEmpty());
+    QVERIFY(session_->Errors.Messages.isEmpty());
   }
 
   void missingDefaultTextureStopsApply() {
@@ -287,7 +279,7 @@ class ApplyTest : public QObject {
     W().ckTexture->setChecked(false);
     W().edDefaultTexture->setText(QStringLiteral("no-such-picture.png"));
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(errors_->Messages, QStringList{QStringLiteral("Could not open file: no-such-picture.png")});
+    QCOMPARE(session_->Errors.Messages, QStringList{QStringLiteral("Could not open file: no-such-picture.png")});
     QVERIFY(!W().Landscape);  // never built, dropped
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
     QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
@@ -309,7 +301,7 @@ class ApplyTest : public QObject {
   void defaultPictureIsRefused() {
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    const QString path = folder_->Path() + QStringLiteral("/picture.png");
+    const QString path = session_->Folder.Path() + QStringLiteral("/picture.png");
     if (kind == QStringLiteral("too large")) {
       QImage wide(16385, 2, QImage::Format_RGB32);
       wide.fill(Qt::darkGreen);
@@ -317,7 +309,7 @@ class ApplyTest : public QObject {
     } else if (kind == QStringLiteral("named pipe")) {
       QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
-      QVERIFY(QDir(folder_->Path()).mkdir(QStringLiteral("picture.png")));
+      QVERIFY(QDir(session_->Folder.Path()).mkdir(QStringLiteral("picture.png")));
     }
     // A loader blocked on the pipe would never return: it is released after a
     // while, and the test fails on the message then.
@@ -326,7 +318,7 @@ class ApplyTest : public QObject {
     W().ckTexture->setChecked(false);
     W().edDefaultTexture->setText(path);
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(errors_->Messages, QStringList{message.arg(path)});
+    QCOMPARE(session_->Errors.Messages, QStringList{message.arg(path)});
     QVERIFY(W().btApply->isEnabled());
     QVERIFY(!W().Building);
   }
@@ -335,11 +327,11 @@ class ApplyTest : public QObject {
     QVERIFY(guitest::FirstBuild(W(), 4));
     W().seDepth->SetValue(25);
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(errors_->Messages.size(), 1);
+    QCOMPARE(session_->Errors.Messages.size(), 1);
     // Refused from its estimate, before a landscape of that depth exists.
-    QVERIFY2(errors_->Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25: about ")) &&
-                 errors_->Messages[0].endsWith(QStringLiteral(" GB available")),
-             qPrintable(errors_->Messages[0]));
+    QVERIFY2(session_->Errors.Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25: about ")) &&
+                 session_->Errors.Messages[0].endsWith(QStringLiteral(" GB available")),
+             qPrintable(session_->Errors.Messages[0]));
     QVERIFY(!W().Landscape);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
     QVERIFY(!W().Building);
@@ -375,7 +367,7 @@ class ApplyTest : public QObject {
       W().tbRoughness->setValue(5);
     }
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(errors_->Messages.size(), 1);
+    QCOMPARE(session_->Errors.Messages.size(), 1);
     QVERIFY(!W().Landscape);  // its memory released at once
     QVERIFY(W().btApply->isEnabled());
     QVERIFY(app::Guarded([&] { W().FormActivate(); }));  // as when the message box closes
@@ -385,7 +377,7 @@ class ApplyTest : public QObject {
     W().seDepth->SetValue(7);
     W().tbRoughness->setValue(app::PanelControlNamed("tbRoughness").Default);
     QVERIFY(guitest::Apply(W()));
-    QCOMPARE(errors_->Messages.size(), 1);
+    QCOMPARE(session_->Errors.Messages.size(), 1);
     const ViewAfterBuild again = ViewNow();
     QCOMPARE(again.DepthOfView, first.DepthOfView);
     QCOMPARE(again.FogStart, first.FogStart);
@@ -420,7 +412,7 @@ class ApplyTest : public QObject {
     const double ms = static_cast<double>(sinceCancel.nsecsElapsed()) / 1e6;
     qInfo("Cancelled during \"%s\"; the window was usable %.1f ms after the click", stepCancelled.c_str(), ms);
     QVERIFY(ms < 1000);
-    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
     QVERIFY(!W().Landscape);
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
     QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
@@ -434,7 +426,7 @@ class ApplyTest : public QObject {
     W().seDepth->SetValue(4);
     QVERIFY(guitest::Apply(W()));
     QVERIFY(W().Landscape);
-    QVERIFY(errors_->Messages.isEmpty());
+    QVERIFY(session_->Errors.Messages.isEmpty());
   }
 
   void secondApplyDuringABuildIsRefused() {

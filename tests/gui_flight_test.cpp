@@ -19,9 +19,6 @@
 #include "gui_test_support.h"
 #include "platform/gl/scene_viewer.h"
 
-using guitest::ErrorCapture;
-using guitest::Program;
-using guitest::WorkingFolder;
 
 namespace {
 
@@ -34,10 +31,8 @@ double AngleDegrees(const platform::TVector3f& a, const platform::TVector3f& b) 
 
 class FlightTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<WorkingFolder> folder_;
-  std::unique_ptr<Program> program_;
-  std::unique_ptr<ErrorCapture> errors_;
-  TdlgKestrin& W() { return program_->Window(); }
+  std::unique_ptr<guitest::Session> session_;
+  TdlgKestrin& W() { return session_->Run.Window(); }
   platform::TGLCamera& Camera() { return W().SceneViewer1->Camera; }
 
   // Builds a small landscape through the first activation.
@@ -46,13 +41,13 @@ class FlightTest : public QObject {
     W().ckCyclic->setChecked(cyclic);
     W().tbScaleX->setValue(scale);
     QVERIFY(guitest::FirstBuild(W(), 4));
-    QVERIFY2(errors_->Messages.isEmpty(), qPrintable(errors_->Messages.join('\n')));
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
   }
   // One fly-over tick after `seconds` with the given keys held.
   void Tick(double seconds, std::set<int> keys) {
-    program_->HeldKeys = std::move(keys);
-    W().LastTick = program_->Now;
-    program_->Now += static_cast<std::uint32_t>(std::lround(seconds * 1000));
+    session_->Run.HeldKeys = std::move(keys);
+    W().LastTick = session_->Run.Now;
+    session_->Run.Now += static_cast<std::uint32_t>(std::lround(seconds * 1000));
     W().AsyncTimer1Timer();
   }
   void LookAlongMinusZ() {
@@ -67,14 +62,10 @@ class FlightTest : public QObject {
 
  private slots:
   void init() {
-    folder_ = std::make_unique<WorkingFolder>();
-    program_ = std::make_unique<Program>();
-    errors_ = std::make_unique<ErrorCapture>();
+    session_ = std::make_unique<guitest::Session>();
   }
   void cleanup() {
-    errors_.reset();
-    program_.reset();
-    folder_.reset();
+    session_.reset();
   }
 
   void viewSettingsAtDefaults() {
@@ -193,7 +184,7 @@ class FlightTest : public QObject {
     LookAlongMinusZ();
     Tick(1.0, {app::VK_UP});
     QCOMPARE(W().lblDebug->text(), QStringLiteral("-64.50,10.00,1234.25"));
-    QCOMPARE(W().LastTick, program_->Now);
+    QCOMPARE(W().LastTick, session_->Run.Now);
   }
 
   void mouseLook_data() {
