@@ -19,7 +19,6 @@ namespace {
 constexpr long double kHeightBytes = sizeof(float);
 constexpr long double kNormalBytes = sizeof(platform::TVector4f);
 constexpr long double kLightBytes = sizeof(float);
-constexpr long double kShadowMaskBytes = 1;  // one flag per point while shadows are cast
 constexpr long double kTileTexelBytes = 3;   // 24-bit tile bitmaps, handed to the materials without a copy
 // The view's graphics textures are RGBA8 with a full mipmap chain (a third more).
 constexpr long double kViewTexelBytes = 4.0L * 4.0L / 3.0L;
@@ -63,9 +62,8 @@ std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
   // Every step runs with the height and normal maps; the light map follows, and
   // stays while the tile textures are made.
   const long double maps = points * (kHeightBytes + kNormalBytes) + lightTexels * kLightBytes;
-  const long double shadowMask = build.LandCover && build.Lighting && build.Shadows ? points * kShadowMaskBytes : 0;
   const long double tiles = build.LandCover ? tileTexels * kTileTexelBytes : 0;
-  const long double building = maps + std::max(shadowMask, tiles);
+  const long double building = maps + tiles;
   // After the build the normal and light maps are gone; the view then shows
   // the heights with every tile texture.
   const long double farFieldSide =

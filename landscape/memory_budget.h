@@ -14,8 +14,6 @@ struct BuildMemoryShape {
   int Depth = 7;          // the map has 2^Depth cells a side
   int TextureScale = 4;   // texels per map cell along each side (the landscape's TextureScale)
   bool LandCover = true;  // tile textures are made
-  bool Lighting = true;
-  bool Shadows = true;
   bool View = false;      // a 3D view will show the landscape: its ground grid and textures count too
 };
 

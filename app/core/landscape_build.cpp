@@ -50,8 +50,6 @@ void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView) {
   landscape::EnsureBuildFits({.Depth = settings.Depth,
                               .TextureScale = TextureScaleAt(settings.TextureScale),
                               .LandCover = settings.LandCover,
-                              .Lighting = settings.Lighting,
-                              .Shadows = settings.Shadows,
                               .View = shownInView},
                              landscape::AvailableMemoryBytes());
 }
