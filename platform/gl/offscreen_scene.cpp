@@ -33,12 +33,7 @@ OffscreenScene::~OffscreenScene() {
 TerrainDrawStats OffscreenScene::RenderFrame() {
   context_.makeCurrent(&surface_);
   fbo_->bind();
-  SceneState scene;
-  scene.camera = &Camera;
-  scene.fog = &Fog;
-  scene.background = BackgroundColor;
-  scene.cubeScale = DummyCubeScale;
-  scene.terrain = TerrainRenderer;
+  SceneState scene = SceneStateOf(*this);
   scene.lod = Lod;
   scene.farField = FarField;
   scene.hidden = LeaveOutHidden;

@@ -31,4 +31,18 @@ struct SceneState {
   bool hidden = true;    // false: ground hidden behind nearer ground is drawn too (for comparisons)
 };
 
+// The scene state of a view (the window's or an offscreen one): its camera,
+// fog, background, dummy-cube scale and terrain renderer, the comparison
+// switches at their defaults.
+template <class View>
+SceneState SceneStateOf(const View& view) {
+  SceneState scene;
+  scene.camera = &view.Camera;
+  scene.fog = &view.Fog;
+  scene.background = view.BackgroundColor;
+  scene.cubeScale = view.DummyCubeScale;
+  scene.terrain = view.TerrainRenderer;
+  return scene;
+}
+
 }  // namespace platform::gl

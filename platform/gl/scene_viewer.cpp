@@ -114,12 +114,7 @@ void TGLSceneViewer::paintGL() {
       lastTriangles_ = 0;
       return;
     }
-    SceneState scene;
-    scene.camera = &Camera;
-    scene.fog = &Fog;
-    scene.background = BackgroundColor;
-    scene.cubeScale = DummyCubeScale;
-    scene.terrain = TerrainRenderer;
+    const SceneState scene = SceneStateOf(*this);
     const qreal ratio = devicePixelRatioF();
     const TerrainDrawStats stats = renderer_->Render(scene, field_, static_cast<int>(width() * ratio),
                                                      static_cast<int>(height() * ratio));
