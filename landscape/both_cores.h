@@ -7,6 +7,7 @@
 // runs), a stop is requested first, so that a part waiting for the other
 // side's progress gives up instead of waiting for ever, and the failure is
 // passed on once both parts have ended.
+#include <algorithm>
 #include <exception>
 #include <stop_token>
 #include <thread>
@@ -64,6 +65,21 @@ void OnBothCores(int begin, int end, int minimumPart, Work&& work) {
   }
   const int middle = begin + (end - begin) / 2;
   ShareWithHelperThread([&](std::stop_token) { work(middle, end); }, [&](std::stop_token) { work(begin, middle); });
+}
+
+// Runs work(from, to) over the rows 0 .. lastRow band by band, each band of
+// rowsPerBand rows (fewer at the end) on both cores, and afterBand(from, to)
+// on the calling thread after each: the yields a step makes for a band's rows
+// then come soon after them, so a large map keeps the window alive and a
+// cancel is acted on soon.
+template <typename Work, typename AfterBand>
+void InBandsOnBothCores(int lastRow, int rowsPerBand, Work&& work, AfterBand&& afterBand) {
+  const int minimumPart = std::min(kMinimumRowsPerCore, rowsPerBand / 2);
+  for (int band = 0; band <= lastRow; band += rowsPerBand) {
+    const int end = static_cast<int>(std::min<long long>(static_cast<long long>(band) + rowsPerBand, lastRow + 1LL));
+    OnBothCores(band, end, minimumPart, work);
+    afterBand(band, end);
+  }
 }
 
 }  // namespace landscape

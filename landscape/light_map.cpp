@@ -72,28 +72,15 @@ class PointBlocks {
   bool transposed_;
 };
 
-// The two-core steps below run a band of rows at a time and make the band's
-// yields after it, so that the window stays alive and a cancel is acted on
-// soon on any map. A band does about kWorkPerBand units of work (a texel
-// written, a sample taken); never fewer than kMinimumRowsPerBand rows.
+// The two-core steps below run a band of rows at a time (InBandsOnBothCores)
+// of about kWorkPerBand units of work (a texel written, a sample taken);
+// never fewer than kMinimumRowsPerBand rows.
 constexpr std::int64_t kWorkPerBand = std::int64_t{1} << 21;
 constexpr int kMinimumRowsPerBand = 16;
 
 int RowsPerBand(int mapSize, std::int64_t workPerPoint) {
   const std::int64_t rows = kWorkPerBand / ((static_cast<std::int64_t>(mapSize) + 1) * workPerPoint);
   return static_cast<int>(std::clamp<std::int64_t>(rows, kMinimumRowsPerBand, static_cast<std::int64_t>(mapSize) + 1));
-}
-
-// Runs work(from, to) over the rows 0 .. mapSize band by band, each band on
-// both cores, and afterBand(from, to) on the calling thread after each.
-template <typename Work, typename AfterBand>
-void InBands(int mapSize, int rowsPerBand, Work&& work, AfterBand&& afterBand) {
-  const int minimumPart = std::min(kMinimumRowsPerCore, rowsPerBand / 2);
-  for (int band = 0; band <= mapSize; band += rowsPerBand) {
-    const int end = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(band) + rowsPerBand, mapSize + 1));
-    OnBothCores(band, end, minimumPart, work);
-    afterBand(band, end);
-  }
 }
 
 // Direct light: every point's block := |normal . towardsLight| (the dot
@@ -114,7 +101,7 @@ bool FillDirectLight(const tMapOfVector& normals, int mapSize, int textureScale,
   // A band of points fills a band of whole texel rows, so the bands of both
   // cores never share a row: bands of i in place, bands of j transposed.
   const std::int64_t texelsPerPoint = static_cast<std::int64_t>(textureScale) * textureScale;
-  InBands(
+  InBandsOnBothCores(
       mapSize, RowsPerBand(mapSize, texelsPerPoint),
       [&](int from, int to) {
         bool allOrdinary = true;
@@ -180,7 +167,7 @@ void CastShadows(const tMapOfSingle& heights, int mapSize, const EdgeRule& edge,
   std::vector<int> shadowedIn(static_cast<std::size_t>(mapSize) + 1, 0);
   // Most marches end within a few samples; a band is sized for about sixteen.
   constexpr std::int64_t kTypicalSamplesPerPoint = 16;
-  InBands(
+  InBandsOnBothCores(
       mapSize, RowsPerBand(mapSize, kTypicalSamplesPerPoint),
       [&](int from, int to) {
         std::vector<int> rowOf(samples);

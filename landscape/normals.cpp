@@ -99,17 +99,13 @@ void tGLCustomRandomHDS::ComputeNormals() {
       }
     }
   };
-  // The rows are computed on both cores a band at a time, so the yields that
-  // follow each band keep the window alive on a large map.
-  constexpr int kBand = 256;
-  for (int band = 0; band <= MapSize; band += kBand) {
-    const int end = std::min(band + kBand, MapSize + 1);
-    OnBothCores(band, end, kMinimumRowsPerCore, normals);
-    for (int i = band; i < end; ++i) {
+  constexpr int kRowsPerBand = 256;
+  InBandsOnBothCores(MapSize, kRowsPerBand, normals, [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
       TaskProgress = PercentageOf(i, MapSize);
       YieldToUserInterfaceTimes(MapSize + 1);
     }
-  }
+  });
 }
 
 }  // namespace landscape
