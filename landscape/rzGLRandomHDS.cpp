@@ -151,7 +151,7 @@ void tGLCustomRandomHDS::RunStep(const char* name, void (tGLCustomRandomHDS::*st
 std::vector<std::size_t> tGLCustomRandomHDS::FreshBlockSizes() const {
   std::vector<std::size_t> sizes;
   if (MapSize <= 0 || TextureScale < 1) return sizes;
-  if (LandCover && NormalMap.Empty()) sizes.push_back(tMapOfVector::BytesFor(MapSize + 1));
+  if (BuildMakesNormals() && NormalMap.Empty()) sizes.push_back(tMapOfVector::BytesFor(MapSize + 1));
   if (LightMap.Empty()) sizes.push_back(tMapOfSingle::BytesFor((static_cast<std::int64_t>(MapSize) + 1) * TextureScale));
   if (LandCover && terrainRenderer_ && terrainRenderer_->MaterialLibrary) {
     const int n = TilesPerSide();
@@ -187,7 +187,7 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   if (Stepped) RunStep("MakeSteps", &tGLCustomRandomHDS::MakeSteps);
   if (Sea) RunStep("LevelSea", &tGLCustomRandomHDS::LevelSea);
   if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);
-  ShadeMaps(LandCover || KeepShadingMaps, true);
+  ShadeMaps(BuildMakesNormals(), true);
   if (LandCover) RunStep("CreateTextures", &tGLCustomRandomHDS::CreateTextures);
   freshBlocks_ = nullptr;
   fresh.reset();

@@ -301,6 +301,8 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // The sizes of the blocks that the steps after the shaping will take fresh:
   // the normal and light maps where they are empty now, the tile textures.
   std::vector<std::size_t> FreshBlockSizes() const;
+  // Whether a build makes the normal map: the textures read it, and an export may keep it.
+  bool BuildMakesNormals() const { return LandCover || KeepShadingMaps; }
 
   FreshBlocks* freshBlocks_ = nullptr;  // set while GenerateLandscape runs
 };
