@@ -21,6 +21,7 @@
 #include "app/key_state.h"
 #include "app/picture_loader.h"
 #include "app/tick_count.h"
+#include "landscape/memory_budget.h"
 #include "platform/gl/scene_viewer.h"
 
 TdlgKestrin* dlgKestrin = nullptr;
@@ -178,8 +179,7 @@ void TdlgKestrin::btApplyClick() {
     }
     RebuildLandscape();
   } catch (const std::bad_alloc&) {
-    throw std::runtime_error(
-        QString::asprintf("Not enough memory for a landscape of depth %d", settings.Depth).toStdString());
+    throw std::runtime_error(landscape::NotEnoughMemoryMessage(settings.Depth));
   }
 }
 

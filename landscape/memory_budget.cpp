@@ -76,12 +76,15 @@ std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
   return Saturated(std::max(building, viewing) + kWorkingBytes);
 }
 
+std::string NotEnoughMemoryMessage(int depth) {
+  return "Not enough memory for a landscape of depth " + std::to_string(depth);
+}
+
 void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes) {
   const std::uint64_t needed = EstimateBuildPeakBytes(build);
   if (needed <= availableBytes) return;
-  throw NotEnoughMemoryError("Not enough memory for a landscape of depth " + std::to_string(build.Depth) +
-                             ": about " + Gigabytes(needed, true) + " GB needed, " +
-                             Gigabytes(availableBytes, false) + " GB available");
+  throw NotEnoughMemoryError(NotEnoughMemoryMessage(build.Depth) + ": about " + Gigabytes(needed, true) +
+                             " GB needed, " + Gigabytes(availableBytes, false) + " GB available");
 }
 
 std::uint64_t AvailableMemoryBytes() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace landscape {
 
@@ -31,6 +32,10 @@ class NotEnoughMemoryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// "Not enough memory for a landscape of depth N": how a build that does not
+// fit is reported, alone when the system refused an allocation.
+std::string NotEnoughMemoryMessage(int depth);
 
 // Throws NotEnoughMemoryError with "Not enough memory for a landscape of depth
 // N: about X GB needed, Y GB available" when EstimateBuildPeakBytes(build)

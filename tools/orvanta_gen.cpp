@@ -17,6 +17,7 @@
 #include "app/core/settings_file.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
+#include "landscape/memory_budget.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "tools/gen_options.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
       std::puts(json.c_str());
     }
   } catch (const std::bad_alloc&) {
-    return Fail(terminal, "Not enough memory for a landscape of depth " + std::to_string(panel.Depth));
+    return Fail(terminal, landscape::NotEnoughMemoryMessage(panel.Depth));
   } catch (const std::exception& e) {
     return Fail(terminal, e.what());
   }
