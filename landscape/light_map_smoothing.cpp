@@ -8,12 +8,14 @@
 // the division by the kernel weight only near such a midpoint: those rare
 // texels are computed literally at extended precision.
 //
-// A pass reads the new values of the column before and the old ones of the
-// column after; so the next pass can follow a few columns behind on the other
-// core.
+// A texel reads the new values of the column before and the old ones of the
+// column after. So the work goes in strips of a few columns, pass after pass,
+// the two cores taking turns: each strip follows the one before it a few rows
+// behind, on the other core.
 #include "landscape/light_map_smoothing.h"
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,11 +49,11 @@ static_assert(NeighbourTable[0].weight == kDiagonal && NeighbourTable[1].weight 
                   NeighbourTable[8].weight == 2.0f,
               "the kernels below use the table's weights");
 
-// The texel at row r of the column here, between the columns left (new values)
-// and right (old values), term by term at extended precision.
-float LiteralTexel(const float* left, const float* here, const float* right, int r) {
-  const float terms[9] = {left[r - 1], left[r], left[r + 1], here[r + 1], right[r + 1],
-                          right[r],    right[r - 1], here[r - 1], here[r]};
+// The texel at, in a map of columns of n singles, between the column before
+// (new values) and the one after (old values), term by term at extended
+// precision.
+float LiteralTexel(const float* at, std::ptrdiff_t n) {
+  const float terms[9] = {at[-n - 1], at[-n], at[-n + 1], at[1], at[n + 1], at[n], at[n - 1], at[-1], at[0]};
   float s = 0;
   for (int k = 0; k < 9; ++k) s = static_cast<float>(s + static_cast<long double>(terms[k]) * NeighbourTable[k].weight);
   return static_cast<float>(s / kDivisor);
@@ -71,62 +73,257 @@ inline bool BelowNormalSingles(double d) {
   return std::bit_cast<std::uint64_t>(d) - 1 < kSmallestNormal - 1;
 }
 
-// Texel r of the column here, for ordinary light values.
-inline void SmoothTexel(const float* left, float* here, const float* right, int r) {
+// The texel at, as LiteralTexel, for ordinary light values.
+inline void SmoothTexel(float* at, std::ptrdiff_t n) {
   const double w = kDiagonal;
-  float s = left[r - 1] * kDiagonal;
-  s = s + left[r];
-  const double d1 = static_cast<double>(s) + static_cast<double>(left[r + 1]) * w;
+  float s = at[-n - 1] * kDiagonal;
+  s = s + at[-n];
+  const double d1 = static_cast<double>(s) + static_cast<double>(at[-n + 1]) * w;
   s = static_cast<float>(d1);
-  s = s + here[r + 1];
-  const double d2 = static_cast<double>(s) + static_cast<double>(right[r + 1]) * w;
+  s = s + at[1];
+  const double d2 = static_cast<double>(s) + static_cast<double>(at[n + 1]) * w;
   s = static_cast<float>(d2);
-  s = s + right[r];
-  const double d3 = static_cast<double>(s) + static_cast<double>(right[r - 1]) * w;
+  s = s + at[n];
+  const double d3 = static_cast<double>(s) + static_cast<double>(at[n - 1]) * w;
   s = static_cast<float>(d3);
-  s = s + here[r - 1];
-  s = s + here[r] * 2.0f;
+  s = s + at[-1];
+  s = s + at[0] * 2.0f;
   const double q = static_cast<double>(s) * kInverseDivisor;
   if (OnMidpoint(d1) | OnMidpoint(d2) | OnMidpoint(d3) | NearMidpoint(q) | BelowNormalSingles(d1) |
       BelowNormalSingles(d2) | BelowNormalSingles(d3) | BelowNormalSingles(q)) [[unlikely]] {
-    here[r] = LiteralTexel(left, here, right, r);
+    at[0] = LiteralTexel(at, n);
   } else {
-    here[r] = static_cast<float>(q);
+    at[0] = static_cast<float>(q);
   }
 }
 
-// The columns smoothed together: more chains of additions in flight than one
-// column's chain, whose every step waits for the one before.
-constexpr int kColumnsTogether = 4;
+// Four singles a stride apart.
+inline __m128 Gather(const float* at, std::ptrdiff_t stride) {
+  return _mm_movelh_ps(_mm_unpacklo_ps(_mm_load_ss(at), _mm_load_ss(at + stride)),
+                       _mm_unpacklo_ps(_mm_load_ss(at + 2 * stride), _mm_load_ss(at + 3 * stride)));
+}
+inline void Scatter(float* at, std::ptrdiff_t stride, __m128 v) {
+  _mm_store_ss(at, v);
+  _mm_store_ss(at + stride, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+  _mm_store_ss(at + 2 * stride, _mm_movehl_ps(v, v));
+  _mm_store_ss(at + 3 * stride, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+// first, then lanes 0 .. 2 of rest.
+inline __m128 FirstThenLanes(float first, __m128 rest) {
+  return _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(rest), 4)), _mm_set_ss(first));
+}
+// The four singles as doubles: lanes 0 and 1, lanes 2 and 3.
+inline __m128d LowLanes(__m128 v) { return _mm_cvtps_pd(v); }
+inline __m128d HighLanes(__m128 v) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, 2, 3, 2))));
+}
+inline __m128 Singles(__m128d low, __m128d high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+// s + v x kDiagonal, the sum at double precision.
+struct DiagonalSum {
+  __m128d low, high;
+};
+inline DiagonalSum AddDiagonal(__m128 s, __m128 v) {
+  const __m128d w = _mm_set1_pd(kDiagonal);
+  return {_mm_add_pd(LowLanes(s), _mm_mul_pd(LowLanes(v), w)), _mm_add_pd(HighLanes(s), _mm_mul_pd(HighLanes(v), w))};
+}
+// All ones in the lanes of the doubles low (lanes 0, 1) and high (2, 3), each
+// zero or a positive normal double, that lie near a midpoint between singles
+// (NearMidpoint) or below the smallest normal single (BelowNormalSingles).
+inline __m128i UnsureLanes(__m128d low, __m128d high) {
+  const __m128 l = _mm_castpd_ps(low), h = _mm_castpd_ps(high);
+  const __m128i lowWords = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i highWords = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1)));
+  // Unsigned comparisons as signed ones of the words plus 2^31: near a
+  // midpoint, (low word & 0x1FFFFFFF) - (0x10000000 - 64) <= 128; a positive
+  // value below the smallest normal single has high word - 1 < 0x380FFFFF.
+  const __m128i nearMidpoint =
+      _mm_cmplt_epi32(_mm_add_epi32(_mm_and_si128(lowWords, _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(0x70000040)),
+                      _mm_set1_epi32(static_cast<std::int32_t>(0x80000081u)));
+  const __m128i belowNormal = _mm_cmplt_epi32(_mm_add_epi32(highWords, _mm_set1_epi32(0x7FFFFFFF)),
+                                              _mm_set1_epi32(static_cast<std::int32_t>(0xB80FFFFFu)));
+  return _mm_or_si128(nearMidpoint, belowNormal);
+}
 
-// Rows 1 .. last of the count (1 .. kColumnsTogether) neighbouring columns
-// at columns[0 .. count - 1] together, each two rows behind the one before it:
-// texel r of a column needs rows up to r + 1 of the column before smoothed and
-// rows from r - 1 on of the column after not yet, and the chains of additions
-// of the columns overlap. left and right are the columns on either side.
-void SmoothColumnRun(const float* left, float* const* columns, int count, const float* right, int last) {
-  auto texel = [&](int q, int r) {
-    SmoothTexel(q == 0 ? left : columns[q - 1], columns[q], q == count - 1 ? right : columns[q + 1], r);
-  };
-  const int lag = 2 * (count - 1);
-  for (int r = 1; r <= last + lag; ++r) {
-    if (count == kColumnsTogether && r > lag && r <= last) {
-      for (int q = 0; q < kColumnsTogether; ++q) texel(q, r - 2 * q);
-    } else {
-      for (int q = 0; q < count; ++q)
-        if (const int row = r - 2 * q; row >= 1 && row <= last) texel(q, row);
+// Rows each column of a strip runs behind the one before it. Texel r of a
+// column needs rows up to r + 1 of the column before smoothed and rows from
+// r - 1 on of the column after not yet; two would do, but four rows apart the
+// texels of neighbouring columns wait less for each other's results.
+constexpr int kLag = 4;
+
+// Steps from .. to - 1 of the four neighbouring columns from first on, in a
+// map of columns of n singles, of ordinary light values, column j at row
+// step - kLag j, which is a row of the map for every column (3 kLag + 1 <=
+// from, to <= last + 1): the four texels of a step at once, as SmoothTexel
+// computes each. The neighbourhoods move down a row each step, and the values
+// of a column's own smoothed texels pass on to the next column's lane rather
+// than being read again.
+void SmoothQuadSteps(float* first, std::ptrdiff_t n, int from, int to) {
+  const std::ptrdiff_t stride = n - kLag;  // from the texel of one column to the next one's
+  float* at = first + from;                // lane 0's texel
+  // Lane j's neighbourhood: the column before (left, new values), its own and
+  // the one after (right, old values), rows one up, level and one down; and
+  // its own column's row two up.
+  __m128 leftUp = Gather(at - n - 1, stride), left = Gather(at - n, stride), leftDown = Gather(at - n + 1, stride);
+  __m128 upper = Gather(at - 2, stride), up = Gather(at - 1, stride), here = Gather(at, stride),
+         down = Gather(at + 1, stride);
+  __m128 rightUp = Gather(at + n - 1, stride), right = Gather(at + n, stride), rightDown = Gather(at + n + 1, stride);
+  const __m128 diagonal = _mm_set1_ps(kDiagonal);
+  const __m128d inverseDivisor = _mm_set1_pd(kInverseDivisor);
+  for (int step = from;;) {
+    __m128 s = _mm_add_ps(_mm_mul_ps(leftUp, diagonal), left);
+    const DiagonalSum d1 = AddDiagonal(s, leftDown);
+    s = _mm_add_ps(Singles(d1.low, d1.high), down);
+    const DiagonalSum d2 = AddDiagonal(s, rightDown);
+    s = _mm_add_ps(Singles(d2.low, d2.high), right);
+    const DiagonalSum d3 = AddDiagonal(s, rightUp);
+    s = _mm_add_ps(_mm_add_ps(Singles(d3.low, d3.high), up), _mm_add_ps(here, here));
+    const __m128d qLow = _mm_mul_pd(LowLanes(s), inverseDivisor), qHigh = _mm_mul_pd(HighLanes(s), inverseDivisor);
+    __m128 smoothed = Singles(qLow, qHigh);
+    const __m128i unsure = _mm_or_si128(_mm_or_si128(UnsureLanes(d1.low, d1.high), UnsureLanes(d2.low, d2.high)),
+                                        _mm_or_si128(UnsureLanes(d3.low, d3.high), UnsureLanes(qLow, qHigh)));
+    if (const int unsureLanes = _mm_movemask_ps(_mm_castsi128_ps(unsure))) [[unlikely]] {
+      alignas(16) float values[4];
+      _mm_store_ps(values, smoothed);
+      for (int j = 0; j < 4; ++j)
+        if (unsureLanes >> j & 1) values[j] = LiteralTexel(at + j * stride, n);
+      smoothed = _mm_load_ps(values);
+    }
+    Scatter(at, stride, smoothed);
+    if (++step == to) return;
+    ++at;
+    // A row down. Lane j's row below in the column before is the row that
+    // lane j - 1 smoothed kLag - 2 steps ago.
+    static_assert(kLag == 4, "upper holds the texels of kLag - 2 steps ago");
+    leftUp = left;
+    left = leftDown;
+    leftDown = FirstThenLanes(at[-n + 1], upper);
+    upper = up;
+    up = smoothed;
+    here = down;
+    down = Gather(at + 1, stride);
+    rightUp = right;
+    right = rightDown;
+    rightDown = Gather(at + n + 1, stride);
+  }
+}
+
+// Steps from .. to - 1 of smoothing rows 1 .. last of the count neighbouring
+// columns from first on, in a map of columns of n singles, together: in step
+// s, column q smooths row s - kLag q (where that is a row), and the chains of
+// additions of the columns overlap, where one column's chain would wait at
+// every step for the one before. Steps 1 .. last + kLag (count - 1) smooth
+// every row; taking them in consecutive ranges does the same, and so does
+// taking the steps of four columns at a time, then those of the next four.
+template <bool kOrdinary>
+void SmoothSteps(float* first, std::ptrdiff_t n, int count, int last, int from, int to) {
+  for (int q0 = 0; q0 < count; q0 += 4) {
+    const int columns = std::min(4, count - q0);
+    float* quad = first + static_cast<std::ptrdiff_t>(q0) * n;
+    // In the quad's own steps (from - kLag q0 on), its column j smooths row
+    // step - kLag j.
+    auto one = [&](int step) {
+      for (int j = 0; j < columns; ++j) {
+        const int row = step - kLag * j;
+        if (row < 1 || row > last) continue;
+        float* at = quad + static_cast<std::ptrdiff_t>(j) * n + row;
+        if constexpr (kOrdinary) {
+          SmoothTexel(at, n);
+        } else {
+          at[0] = LiteralTexel(at, n);
+        }
+      }
+    };
+    const int begin = from - kLag * q0, end = to - kLag * q0;
+    // The steps in which every column of a full quad has a row.
+    const int fullFrom = std::clamp(3 * kLag + 1, begin, end), fullTo = std::clamp(last + 1, fullFrom, end);
+    if (!kOrdinary || columns < 4 || fullFrom == fullTo) {
+      for (int step = begin; step < end; ++step) one(step);
+      continue;
+    }
+    for (int step = begin; step < fullFrom; ++step) one(step);
+    SmoothQuadSteps(quad, n, fullFrom, fullTo);
+    for (int step = fullTo; step < end; ++step) one(step);
+  }
+}
+
+// The columns of a strip.
+constexpr int kColumnsPerStrip = 16;
+
+// The smoothing cut into strips: strip k smooths the columns FirstColumn(k) ..
+// FirstColumn(k) + Width(k) - 1 together in pass Pass(k), steps 1 .. Steps(k)
+// of SmoothSteps. In strip order the passes come one after the other, each
+// column after column.
+class Strips {
+ public:
+  Strips(int last, int passes)
+      : last_(last), perPass_(last > 0 ? (last + kColumnsPerStrip - 1) / kColumnsPerStrip : 0), passes_(passes) {}
+
+  int Count() const { return perPass_ * passes_; }
+  int Pass(int k) const { return k / perPass_ + 1; }
+  int FirstColumn(int k) const { return k % perPass_ * kColumnsPerStrip + 1; }
+  int Width(int k) const { return std::min(kColumnsPerStrip, last_ - FirstColumn(k) + 1); }
+  int Steps(int k) const { return last_ + kLag * (Width(k) - 1); }
+  // The texels of the strips before strip k.
+  std::int64_t TexelsBefore(int k) const {
+    return (static_cast<std::int64_t>(Pass(k) - 1) * last_ + FirstColumn(k) - 1) * last_;
+  }
+
+ private:
+  int last_;
+  int perPass_;
+  int passes_;
+};
+
+// The caller's yields, counted over the whole smoothing in strip order: the
+// texels of every pass after that pass's beginPass.
+class PassYields {
+ public:
+  PassYields(int last, int passes, const std::function<void(int)>& beginPass,
+             const std::function<void(std::int64_t)>& yieldFor)
+      : perPass_(static_cast<std::int64_t>(std::max(last, 0)) * std::max(last, 0)),
+        passes_(passes),
+        beginPass_(beginPass),
+        yieldFor_(yieldFor) {}
+
+  // Yields until texels have been yielded for in all.
+  void UpTo(std::int64_t texels) {
+    while (yielded_ < texels) {
+      if (yielded_ == begun_ * perPass_) beginPass_(++begun_);
+      const std::int64_t count = std::min(texels, begun_ * perPass_) - yielded_;
+      yieldFor_(count);
+      yielded_ += count;
     }
   }
-}
+  // Yields for the rest, every pass begun.
+  void Finish() {
+    UpTo(perPass_ * passes_);
+    while (begun_ < passes_) beginPass_(++begun_);
+  }
 
-void LiteralRows(const float* left, float* here, const float* right, int first, int last) {
-  for (int r = first; r < last; ++r) here[r] = LiteralTexel(left, here, right, r);
-}
+ private:
+  std::int64_t perPass_;
+  int passes_;
+  const std::function<void(int)>& beginPass_;
+  const std::function<void(std::int64_t)>& yieldFor_;
+  std::int64_t yielded_ = 0;
+  int begun_ = 0;
+};
 
-// Waits until the pass before has finished column `column`; false when the
-// smoothing is stopped instead.
-bool WaitForColumn(const std::atomic<int>& finished, int column, const std::stop_token& stop) {
-  for (int spins = 0; finished.load(std::memory_order_acquire) < column; ++spins) {
+// Steps of a strip taken between two looks at the strip before it (and two
+// reports of progress to the strip after it).
+constexpr int kStepsPerChunk = 128;
+
+// What a thread has smoothed: rows 1 .. r of every column of strip k as
+// k x (last + 1) + r, which only grows. On a cache line of its own, as the
+// other thread reads it while this one writes.
+struct alignas(64) StripProgress {
+  std::atomic<std::int64_t> done{0};
+};
+
+// Waits until progress has reached at least done; false when the smoothing is
+// stopped instead.
+bool WaitFor(const StripProgress& progress, std::int64_t done, const std::stop_token& stop) {
+  for (int spins = 0; progress.done.load(std::memory_order_acquire) < done; ++spins) {
     if (stop.stop_requested()) return false;
     if (spins < 1024) {
       _mm_pause();
@@ -163,62 +360,53 @@ void TransposeSquare(float* cells, int n) {
 void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::function<void(int)>& beginPass,
                     const std::function<void(std::int64_t)>& yieldFor) {
   const int last = n - 2;
-  auto column = [&](int c) { return cells + static_cast<std::size_t>(c) * n; };
-  // The columns smoothed together from column c.
-  auto together = [&](int c) { return std::min(kColumnsTogether, last - c + 1); };
-  // Smooths the columns together from column c; returns the last one done.
-  auto smooth = [&](int c) {
-    const int count = together(c);
-    if (!ordinary) {
-      for (int k = c; k < c + count; ++k) LiteralRows(column(k - 1), column(k), column(k + 1), 1, last + 1);
+  const Strips strips(last, passes);
+  PassYields yields(last, passes, beginPass, yieldFor);
+  auto smooth = [&](int k, int from, int to) {
+    float* first = cells + static_cast<std::size_t>(strips.FirstColumn(k)) * n;
+    if (ordinary) {
+      SmoothSteps<true>(first, n, strips.Width(k), last, from, to);
     } else {
-      float* columns[kColumnsTogether];
-      for (int q = 0; q < count; ++q) columns[q] = column(c + q);
-      SmoothColumnRun(column(c - 1), columns, count, column(c + count), last);
+      SmoothSteps<false>(first, n, strips.Width(k), last, from, to);
     }
-    return c + count - 1;
   };
-  if (!SecondCoreAvailable() || passes < 2 || last < 64) {
-    for (int pass = 1; pass <= passes; ++pass) {
-      beginPass(pass);
-      for (int c = 1; c <= last; c += kColumnsTogether) {
-        yieldFor(static_cast<std::int64_t>(together(c)) * last);
-        smooth(c);
-      }
-    }
-    return;
-  }
+  auto done = [&](int k, int rows) { return static_cast<std::int64_t>(k) * (last + 1) + rows; };
 
-  // finished[p]: the last column that pass p has finished; pass 0 is the map
-  // as it comes. Pass p may smooth column c once pass p - 1 has finished c + 1
-  // (the columns smoothed together once it has finished the one after them).
-  std::vector<std::atomic<int>> finished(static_cast<std::size_t>(passes) + 1);
-  finished[0].store(last);
-  // The odd passes run on the calling thread, which also makes every yield;
-  // the even ones on the helper. Returns false when stopped.
-  auto run = [&](int pass, bool caller, const std::stop_token& stop) {
-    for (int c = 1; c <= last; c += kColumnsTogether) {
-      if (caller) yieldFor(static_cast<std::int64_t>(together(c)) * last);
-      if (!WaitForColumn(finished[pass - 1], std::min(c + together(c), last), stop)) return false;
-      finished[pass].store(smooth(c), std::memory_order_release);
+  // Thread t of threads takes the strips t, t + threads, ..., a chunk of
+  // steps at a time. Its first column reads rows up to one below its step of
+  // the column before, new, and of the column after, old; the strip before
+  // (the same pass's columns to the left, or the pass before's last ones)
+  // must have finished those rows, and with them (each strip following the one
+  // before it) the pass before has finished the rows of this strip's columns
+  // and the next one's that the strip reads or overwrites. Its later columns
+  // follow within the strip. The calling thread (t = 0) yields for its own
+  // strip and the other thread's next one before each chunk. Returns false
+  // when stopped.
+  StripProgress progress[2];
+  auto run = [&](int t, int threads, const std::stop_token& stop) {
+    for (int k = t; k < strips.Count(); k += threads) {
+      const int steps = strips.Steps(k), lag = steps - last;
+      int yieldingWidth = 0;
+      for (int j = k; j < std::min(k + threads, strips.Count()); ++j) yieldingWidth += strips.Width(j);
+      for (int from = 1; from <= steps; from += kStepsPerChunk) {
+        const int to = std::min(from + kStepsPerChunk, steps + 1);
+        if (t == 0)
+          yields.UpTo(strips.TexelsBefore(k) + static_cast<std::int64_t>(std::min(to - 1, last)) * yieldingWidth);
+        if (threads > 1 && k > 0 && !WaitFor(progress[(k - 1) % threads], done(k - 1, std::min(to, last)), stop))
+          return false;
+        smooth(k, from, to);
+        progress[t].done.store(done(k, std::clamp(to - 1 - lag, 0, last)), std::memory_order_release);
+      }
     }
     return true;
   };
-  ShareWithHelperThread(
-      [&](const std::stop_token& stop) {
-        for (int pass = 2; pass <= passes; pass += 2)
-          if (!run(pass, false, stop)) return;
-      },
-      [&](const std::stop_token& stop) {
-        for (int pass = 1; pass <= passes; ++pass) {
-          beginPass(pass);
-          if (pass % 2 == 1) {
-            if (!run(pass, true, stop)) return;
-          } else {
-            yieldFor(static_cast<std::int64_t>(last) * last);
-          }
-        }
-      });
+  if (!SecondCoreAvailable() || last < 2 * kMinimumRowsPerCore) {
+    run(0, 1, std::stop_token{});
+  } else {
+    ShareWithHelperThread([&](const std::stop_token& stop) { run(1, 2, stop); },
+                          [&](const std::stop_token& stop) { run(0, 2, stop); });
+  }
+  yields.Finish();
 }
 
 }  // namespace landscape
