@@ -4,11 +4,10 @@
 // Every value is the one that computing point by point (and texel by texel),
 // at the precisions the landscape uses, gives. The code below gets the same
 // bits faster: a shadow march that stops once its ray has risen above the
-// highest point of the map, independent points shared between the two cores a
-// band of rows at a time (the band's yields made after it), and a map held
-// transposed while the smoothing is to come. Yields are made in the same
-// number and order and with the same task and progress as computing point by
-// point makes them.
+// highest point of the map, and independent points shared between the two
+// cores a band of rows at a time (the band's yields made after it). Yields are
+// made in the same number and order and with the same task and progress as
+// computing point by point makes them.
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -50,26 +49,19 @@ float HighestHeight(const tMapOfSingle& map) {
 }
 
 // The light map as the step builds it: each map point (i, j) owns a block of
-// scale x scale texels. The smoothing runs down the columns of texels, which
-// lie a whole map side apart in memory; while it is to come the map is held
-// transposed (block [i][j] at [j][i]) and turned back at the end.
+// scale x scale texels.
 class PointBlocks {
  public:
-  PointBlocks(tMapOfSingle& map, int scale, bool transposed) : map_(map), scale_(scale), transposed_(transposed) {}
+  PointBlocks(tMapOfSingle& map, int scale) : map_(map), scale_(scale) {}
 
-  bool Transposed() const { return transposed_; }
   void Fill(int i, int j, float value) const {
-    const int r0 = (transposed_ ? j : i) * scale_, c0 = (transposed_ ? i : j) * scale_;
-    for (int r = r0; r < r0 + scale_; ++r) std::fill_n(map_[r] + c0, scale_, value);
+    for (int r = i * scale_; r < (i + 1) * scale_; ++r) std::fill_n(map_[r] + j * scale_, scale_, value);
   }
-  bool Lit(int i, int j) const {
-    return (transposed_ ? map_[j * scale_][i * scale_] : map_[i * scale_][j * scale_]) > 0;
-  }
+  bool Lit(int i, int j) const { return map_[i * scale_][j * scale_] > 0; }
 
  private:
   tMapOfSingle& map_;
   int scale_;
-  bool transposed_;
 };
 
 // The two-core steps below run a band of rows at a time (InBandsOnBothCores)
@@ -98,21 +90,15 @@ bool FillDirectLight(const tMapOfVector& normals, int mapSize, int textureScale,
     allOrdinary &= IsOrdinaryLightValue(v);
     blocks.Fill(i, j, v);
   };
-  // A band of points fills a band of whole texel rows, so the bands of both
-  // cores never share a row: bands of i in place, bands of j transposed.
+  // A band of points i fills a band of whole texel rows, so the bands of both
+  // cores never share a row.
   const std::int64_t texelsPerPoint = static_cast<std::int64_t>(textureScale) * textureScale;
   InBandsOnBothCores(
       mapSize, RowsPerBand(mapSize, texelsPerPoint),
       [&](int from, int to) {
         bool allOrdinary = true;
-        for (int band = from; band < to; ++band)
-          for (int k = 0; k <= mapSize; ++k) {
-            if (blocks.Transposed()) {
-              at(k, band, allOrdinary);
-            } else {
-              at(band, k, allOrdinary);
-            }
-          }
+        for (int i = from; i < to; ++i)
+          for (int j = 0; j <= mapSize; ++j) at(i, j, allOrdinary);
         if (!allOrdinary) ordinary.store(false);
       },
       afterBand);
@@ -188,8 +174,7 @@ void tGLCustomRandomHDS::ComputeLightMap() {
   const int n = LightMapSide(MapSize, ts);
   LightMap.Resize(n, TakeFreshBlock(tMapOfSingle::BytesFor(n)));
   const TVector4f towardsLight = platform::VectorNegate(platform::VectorNormalizeXYZ(LightDirection));
-  const bool smoothing = LightSmoothing && ts > 1;
-  const PointBlocks blocks(LightMap, ts, smoothing);
+  const PointBlocks blocks(LightMap, ts);
 
   const bool ordinary = FillDirectLight(NormalMap, MapSize, ts, towardsLight, blocks, [&](int from, int to) {
     for (int i = from; i < to; ++i) {
@@ -216,12 +201,9 @@ void tGLCustomRandomHDS::ComputeLightMap() {
   if (LightSmoothing) {
     TaskName = "Light-map smoothing";
     TaskProgress = 0;
-    if (smoothing) {
-      SmoothLightMap(
-          LightMap.Data(), n, ts - 1, ordinary, [&](int pass) { TaskProgress = PercentageOf(pass, ts); },
-          &YieldToUserInterfaceTimes);
-      TransposeSquare(LightMap.Data(), n);
-    }
+    SmoothLightMap(
+        LightMap.Data(), n, ts - 1, ordinary, [&](int pass) { TaskProgress = PercentageOf(pass, ts); },
+        &YieldToUserInterfaceTimes);
   }
 }
 

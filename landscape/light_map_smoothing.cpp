@@ -6,7 +6,8 @@
 // two singles; its exact sum rounded to a double differs from the extended
 // result only when that double lies exactly halfway between two singles, and
 // the division by the kernel weight only near such a midpoint: those rare
-// texels are computed literally at extended precision.
+// texels are computed literally at extended precision. Four texels are
+// computed at once, in the lanes of SSE2 registers, by the same operations.
 //
 // A texel reads the new values of the column before and the old ones of the
 // column after. So the work goes in strips of a few columns, pass after pass,
@@ -15,7 +16,6 @@
 #include "landscape/light_map_smoothing.h"
 
 #include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <stop_token>
 #include <thread>
-#include <vector>
 
 #include "landscape/both_cores.h"
 #include "landscape/neighbour_table.h"
@@ -49,11 +48,19 @@ static_assert(NeighbourTable[0].weight == kDiagonal && NeighbourTable[1].weight 
                   NeighbourTable[8].weight == 2.0f,
               "the kernels below use the table's weights");
 
-// The texel at, in a map of columns of n singles, between the column before
-// (new values) and the one after (old values), term by term at extended
-// precision.
-float LiteralTexel(const float* at, std::ptrdiff_t n) {
-  const float terms[9] = {at[-n - 1], at[-n], at[-n + 1], at[1], at[n + 1], at[n], at[n - 1], at[-1], at[0]};
+// Where a texel's neighbours lie in memory: the texel of the next column
+// `column` singles on, that of the next row `row` singles on.
+struct Strides {
+  std::ptrdiff_t column, row;
+  // The offset of the texel dc columns and dr rows on.
+  std::ptrdiff_t Of(int dc, int dr) const { return dc * column + dr * row; }
+};
+
+// The texel at, between the column before (new values) and the one after
+// (old values), term by term at extended precision.
+float LiteralTexel(const float* at, Strides m) {
+  float terms[9];
+  for (int k = 0; k < 9; ++k) terms[k] = at[m.Of(NeighbourTable[k].dj, NeighbourTable[k].di)];
   float s = 0;
   for (int k = 0; k < 9; ++k) s = static_cast<float>(s + static_cast<long double>(terms[k]) * NeighbourTable[k].weight);
   return static_cast<float>(s / kDivisor);
@@ -74,24 +81,24 @@ inline bool BelowNormalSingles(double d) {
 }
 
 // The texel at, as LiteralTexel, for ordinary light values.
-inline void SmoothTexel(float* at, std::ptrdiff_t n) {
+inline void SmoothTexel(float* at, Strides m) {
   const double w = kDiagonal;
-  float s = at[-n - 1] * kDiagonal;
-  s = s + at[-n];
-  const double d1 = static_cast<double>(s) + static_cast<double>(at[-n + 1]) * w;
+  float s = at[m.Of(-1, -1)] * kDiagonal;
+  s = s + at[m.Of(-1, 0)];
+  const double d1 = static_cast<double>(s) + static_cast<double>(at[m.Of(-1, 1)]) * w;
   s = static_cast<float>(d1);
-  s = s + at[1];
-  const double d2 = static_cast<double>(s) + static_cast<double>(at[n + 1]) * w;
+  s = s + at[m.Of(0, 1)];
+  const double d2 = static_cast<double>(s) + static_cast<double>(at[m.Of(1, 1)]) * w;
   s = static_cast<float>(d2);
-  s = s + at[n];
-  const double d3 = static_cast<double>(s) + static_cast<double>(at[n - 1]) * w;
+  s = s + at[m.Of(1, 0)];
+  const double d3 = static_cast<double>(s) + static_cast<double>(at[m.Of(1, -1)]) * w;
   s = static_cast<float>(d3);
-  s = s + at[-1];
+  s = s + at[m.Of(0, -1)];
   s = s + at[0] * 2.0f;
   const double q = static_cast<double>(s) * kInverseDivisor;
   if (OnMidpoint(d1) | OnMidpoint(d2) | OnMidpoint(d3) | NearMidpoint(q) | BelowNormalSingles(d1) |
       BelowNormalSingles(d2) | BelowNormalSingles(d3) | BelowNormalSingles(q)) [[unlikely]] {
-    at[0] = LiteralTexel(at, n);
+    at[0] = LiteralTexel(at, m);
   } else {
     at[0] = static_cast<float>(q);
   }
@@ -150,23 +157,23 @@ inline __m128i UnsureLanes(__m128d low, __m128d high) {
 // texels of neighbouring columns wait less for each other's results.
 constexpr int kLag = 4;
 
-// Steps from .. to - 1 of the four neighbouring columns from first on, in a
-// map of columns of n singles, of ordinary light values, column j at row
-// step - kLag j, which is a row of the map for every column (3 kLag + 1 <=
-// from, to <= last + 1): the four texels of a step at once, as SmoothTexel
-// computes each. The neighbourhoods move down a row each step, and the values
-// of a column's own smoothed texels pass on to the next column's lane rather
-// than being read again.
-void SmoothQuadSteps(float* first, std::ptrdiff_t n, int from, int to) {
-  const std::ptrdiff_t stride = n - kLag;  // from the texel of one column to the next one's
-  float* at = first + from;                // lane 0's texel
+// Steps from .. to - 1 of the four neighbouring columns from first on (the
+// texel of row 0 of the first column), of ordinary light values, column j at
+// row step - kLag j, which is a row of the map for every column with the row
+// two up in the map too (3 kLag + 2 <= from, to <= last + 1): the four texels
+// of a step at once, as SmoothTexel computes each. The neighbourhoods move down a row each step, and a column's
+// smoothed texels pass on to the next column's lane rather than being read
+// again.
+void SmoothQuadSteps(float* first, Strides m, int from, int to) {
+  const std::ptrdiff_t lane = m.Of(1, -kLag);  // from one column's texel to the next one's
+  float* at = first + m.Of(0, from);          // lane 0's texel
+  auto gather = [&](int dc, int dr) { return Gather(at + m.Of(dc, dr), lane); };
   // Lane j's neighbourhood: the column before (left, new values), its own and
   // the one after (right, old values), rows one up, level and one down; and
   // its own column's row two up.
-  __m128 leftUp = Gather(at - n - 1, stride), left = Gather(at - n, stride), leftDown = Gather(at - n + 1, stride);
-  __m128 upper = Gather(at - 2, stride), up = Gather(at - 1, stride), here = Gather(at, stride),
-         down = Gather(at + 1, stride);
-  __m128 rightUp = Gather(at + n - 1, stride), right = Gather(at + n, stride), rightDown = Gather(at + n + 1, stride);
+  __m128 leftUp = gather(-1, -1), left = gather(-1, 0), leftDown = gather(-1, 1);
+  __m128 upper = gather(0, -2), up = gather(0, -1), here = gather(0, 0), down = gather(0, 1);
+  __m128 rightUp = gather(1, -1), right = gather(1, 0), rightDown = gather(1, 1);
   const __m128 diagonal = _mm_set1_ps(kDiagonal);
   const __m128d inverseDivisor = _mm_set1_pd(kInverseDivisor);
   for (int step = from;;) {
@@ -185,63 +192,65 @@ void SmoothQuadSteps(float* first, std::ptrdiff_t n, int from, int to) {
       alignas(16) float values[4];
       _mm_store_ps(values, smoothed);
       for (int j = 0; j < 4; ++j)
-        if (unsureLanes >> j & 1) values[j] = LiteralTexel(at + j * stride, n);
+        if (unsureLanes >> j & 1) values[j] = LiteralTexel(at + j * lane, m);
       smoothed = _mm_load_ps(values);
     }
-    Scatter(at, stride, smoothed);
+    Scatter(at, lane, smoothed);
     if (++step == to) return;
-    ++at;
+    at += m.row;
     // A row down. Lane j's row below in the column before is the row that
     // lane j - 1 smoothed kLag - 2 steps ago.
     static_assert(kLag == 4, "upper holds the texels of kLag - 2 steps ago");
     leftUp = left;
     left = leftDown;
-    leftDown = FirstThenLanes(at[-n + 1], upper);
+    leftDown = FirstThenLanes(at[m.Of(-1, 1)], upper);
     upper = up;
     up = smoothed;
     here = down;
-    down = Gather(at + 1, stride);
+    down = gather(0, 1);
     rightUp = right;
     right = rightDown;
-    rightDown = Gather(at + n + 1, stride);
+    rightDown = gather(1, 1);
   }
 }
 
 // Steps from .. to - 1 of smoothing rows 1 .. last of the count neighbouring
-// columns from first on, in a map of columns of n singles, together: in step
-// s, column q smooths row s - kLag q (where that is a row), and the chains of
-// additions of the columns overlap, where one column's chain would wait at
-// every step for the one before. Steps 1 .. last + kLag (count - 1) smooth
-// every row; taking them in consecutive ranges does the same, and so does
-// taking the steps of four columns at a time, then those of the next four.
+// columns from first on (the texel of row 0 of the first column) together: in
+// step s, column q smooths row s - kLag q (where that is a row), and the
+// chains of additions of the columns overlap, where one column's chain would
+// wait at every step for the one before. Steps 1 .. last + kLag (count - 1)
+// smooth every row; taking them in consecutive ranges does the same, and so
+// does taking the steps of four columns at a time, then those of the next
+// four.
 template <bool kOrdinary>
-void SmoothSteps(float* first, std::ptrdiff_t n, int count, int last, int from, int to) {
+void SmoothSteps(float* first, Strides m, int count, int last, int from, int to) {
   for (int q0 = 0; q0 < count; q0 += 4) {
     const int columns = std::min(4, count - q0);
-    float* quad = first + static_cast<std::ptrdiff_t>(q0) * n;
+    float* quad = first + m.Of(q0, 0);
     // In the quad's own steps (from - kLag q0 on), its column j smooths row
     // step - kLag j.
     auto one = [&](int step) {
       for (int j = 0; j < columns; ++j) {
         const int row = step - kLag * j;
         if (row < 1 || row > last) continue;
-        float* at = quad + static_cast<std::ptrdiff_t>(j) * n + row;
+        float* at = quad + m.Of(j, row);
         if constexpr (kOrdinary) {
-          SmoothTexel(at, n);
+          SmoothTexel(at, m);
         } else {
-          at[0] = LiteralTexel(at, n);
+          at[0] = LiteralTexel(at, m);
         }
       }
     };
     const int begin = from - kLag * q0, end = to - kLag * q0;
-    // The steps in which every column of a full quad has a row.
-    const int fullFrom = std::clamp(3 * kLag + 1, begin, end), fullTo = std::clamp(last + 1, fullFrom, end);
+    // The steps in which every column of a full quad has a row, and the row
+    // two up.
+    const int fullFrom = std::clamp(3 * kLag + 2, begin, end), fullTo = std::clamp(last + 1, fullFrom, end);
     if (!kOrdinary || columns < 4 || fullFrom == fullTo) {
       for (int step = begin; step < end; ++step) one(step);
       continue;
     }
     for (int step = begin; step < fullFrom; ++step) one(step);
-    SmoothQuadSteps(quad, n, fullFrom, fullTo);
+    SmoothQuadSteps(quad, m, fullFrom, fullTo);
     for (int step = fullTo; step < end; ++step) one(step);
   }
 }
@@ -336,38 +345,18 @@ bool WaitFor(const StripProgress& progress, std::int64_t done, const std::stop_t
 
 }  // namespace
 
-void TransposeSquare(float* cells, int n) {
-  constexpr int kTile = 32;
-  auto at = [&](int a, int b) -> float& { return cells[static_cast<std::size_t>(a) * n + b]; };
-  auto rows = [&](int from, int to) {
-    for (int a0 = from; a0 < to; a0 += kTile)
-      for (int b0 = a0; b0 < n; b0 += kTile)
-        for (int a = a0; a < std::min(a0 + kTile, n); ++a)
-          for (int b = (b0 == a0 ? a + 1 : b0); b < std::min(b0 + kTile, n); ++b) std::swap(at(a, b), at(b, a));
-  };
-  // Tile rows hold less work further down: split them so both halves swap
-  // about as many cells.
-  const int tiles = (n + kTile - 1) / kTile;
-  const int split = static_cast<int>(tiles - tiles / 1.41421356) * kTile;
-  if (n < 512) {
-    rows(0, n);
-    return;
-  }
-  ShareWithHelperThread([&](std::stop_token) { rows(std::min(split, n), n); },
-                        [&](std::stop_token) { rows(0, std::min(split, n)); });
-}
-
 void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::function<void(int)>& beginPass,
                     const std::function<void(std::int64_t)>& yieldFor) {
   const int last = n - 2;
   const Strips strips(last, passes);
   PassYields yields(last, passes, beginPass, yieldFor);
+  const Strides m{1, n};
   auto smooth = [&](int k, int from, int to) {
-    float* first = cells + static_cast<std::size_t>(strips.FirstColumn(k)) * n;
+    float* first = cells + m.Of(strips.FirstColumn(k), 0);
     if (ordinary) {
-      SmoothSteps<true>(first, n, strips.Width(k), last, from, to);
+      SmoothSteps<true>(first, m, strips.Width(k), last, from, to);
     } else {
-      SmoothSteps<false>(first, n, strips.Width(k), last, from, to);
+      SmoothSteps<false>(first, m, strips.Width(k), last, from, to);
     }
   };
   auto done = [&](int k, int rows) { return static_cast<std::int64_t>(k) * (last + 1) + rows; };
@@ -400,7 +389,7 @@ void SmoothLightMap(float* cells, int n, int passes, bool ordinary, const std::f
     }
     return true;
   };
-  if (!SecondCoreAvailable() || last < 2 * kMinimumRowsPerCore) {
+  if (!SecondCoreAvailable() || last < 2 * kMinimumRowsPerCore || strips.Count() < 2) {
     run(0, 1, std::stop_token{});
   } else {
     ShareWithHelperThread([&](const std::stop_token& stop) { run(1, 2, stop); },

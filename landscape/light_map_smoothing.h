@@ -1,21 +1,17 @@
 #pragma once
-// The in-place smoothing of the light map and the transposition that lets it
-// stream through memory. Internal to the light-map step.
+// The in-place smoothing of the light map. Internal to the light-map step.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
 namespace landscape {
 
-// Transposes the square n x n array of singles in place.
-void TransposeSquare(float* cells, int n);
-
 // True for a light value that is a number in 0 .. 2^100. A map of such values
 // keeps them so through any number of passes.
 inline bool IsOrdinaryLightValue(float v) { return v >= 0 && v <= 0x1p100f; }
 
-// Smooths an n x n light map held column by column (texel (r, c), r the first
-// index, at cells[c * n + r]) passes times in place. In each pass, for
+// Smooths an n x n light map (texel (r, c), r the first index, at
+// cells[r * n + c], as tMapOfSingle holds map[r][c]) passes times in place. In each pass, for
 // c = 1 .. n - 2, then r = 1 .. n - 2, the texel becomes the NeighbourTable-
 // weighted sum of itself and its eight neighbours (in table order, rounded to
 // a single after each term as extended arithmetic rounds it) divided by

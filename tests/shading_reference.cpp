@@ -74,16 +74,19 @@ void ComputeLightMap(tGLCustomRandomHDS& l) {
         }
       }
   }
-  if (l.LightSmoothing) {
-    for (int pass = 1; pass <= ts - 1; ++pass)
-      for (int c = 1; c <= n - 2; ++c)
-        for (int r = 1; r <= n - 2; ++r) {
-          float s = 0;
-          for (const landscape::NeighbourRow& row : landscape::NeighbourTable)
-            s = static_cast<float>(s + static_cast<long double>(l.LightMap[r + row.di][c + row.dj]) * row.weight);
-          l.LightMap[r][c] = static_cast<float>(s / 8.82845424975251L);
-        }
-  }
+  if (l.LightSmoothing) SmoothLightMap(l.LightMap, ts - 1);
+}
+
+void SmoothLightMap(landscape::tMapOfSingle& light, int passes) {
+  const int n = light.Side();
+  for (int pass = 1; pass <= passes; ++pass)
+    for (int c = 1; c <= n - 2; ++c)
+      for (int r = 1; r <= n - 2; ++r) {
+        float s = 0;
+        for (const landscape::NeighbourRow& row : landscape::NeighbourTable)
+          s = static_cast<float>(s + static_cast<long double>(light[r + row.di][c + row.dj]) * row.weight);
+        light[r][c] = static_cast<float>(s / 8.82845424975251L);
+      }
 }
 
 std::vector<std::unique_ptr<platform::TBitmap24>> CreateTextures(tGLCustomRandomHDS& l) {

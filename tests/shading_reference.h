@@ -12,6 +12,8 @@ namespace shading_reference {
 
 void ComputeNormals(landscape::tGLCustomRandomHDS& l);
 void ComputeLightMap(landscape::tGLCustomRandomHDS& l);
+// The light map's smoothing passes, texel by texel in place.
+void SmoothLightMap(landscape::tMapOfSingle& light, int passes);
 // The painted and edge-averaged tile bitmaps, [i][j] at i * n + j.
 std::vector<std::unique_ptr<platform::TBitmap24>> CreateTextures(landscape::tGLCustomRandomHDS& l);
 

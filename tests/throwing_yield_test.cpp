@@ -61,12 +61,14 @@ INSTANTIATE_TEST_SUITE_P(SharedSteps, CancelledBuild,
                                          CancelCase{"Light-map computation", 1000},
                                          CancelCase{"Shadow casting", 1},
                                          CancelCase{"Light-map smoothing", 1000},
+                                         // in the second pass, both cores in the midst of their columns
+                                         CancelCase{"Light-map smoothing", 300000},
                                          CancelCase{"Texture creation", 1000}),
                          [](const testing::TestParamInfo<CancelCase>& info) {
                            std::string name;
                            for (const char* c = info.param.task; *c; ++c)
                              if (std::isalpha(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
+                           return name + "AtYield" + std::to_string(info.param.yield);
                          });
 
 }  // namespace
