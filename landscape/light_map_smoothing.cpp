@@ -133,22 +133,19 @@ inline DiagonalSum AddDiagonal(__m128 s, __m128 v) {
   const __m128d w = _mm_set1_pd(kDiagonal);
   return {_mm_add_pd(LowLanes(s), _mm_mul_pd(LowLanes(v), w)), _mm_add_pd(HighLanes(s), _mm_mul_pd(HighLanes(v), w))};
 }
-// All ones in the lanes of the doubles low (lanes 0, 1) and high (2, 3), each
-// zero or a positive normal double, that lie near a midpoint between singles
-// (NearMidpoint) or below the smallest normal single (BelowNormalSingles).
-inline __m128i UnsureLanes(__m128d low, __m128d high) {
-  const __m128 l = _mm_castpd_ps(low), h = _mm_castpd_ps(high);
-  const __m128i lowWords = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0)));
-  const __m128i highWords = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1)));
-  // Unsigned comparisons as signed ones of the words plus 2^31: near a
-  // midpoint, (low word & 0x1FFFFFFF) - (0x10000000 - 64) <= 128; a positive
-  // value below the smallest normal single has high word - 1 < 0x380FFFFF.
-  const __m128i nearMidpoint =
-      _mm_cmplt_epi32(_mm_add_epi32(_mm_and_si128(lowWords, _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(0x70000040)),
-                      _mm_set1_epi32(static_cast<std::int32_t>(0x80000081u)));
-  const __m128i belowNormal = _mm_cmplt_epi32(_mm_add_epi32(highWords, _mm_set1_epi32(0x7FFFFFFF)),
-                                              _mm_set1_epi32(static_cast<std::int32_t>(0xB80FFFFFu)));
-  return _mm_or_si128(nearMidpoint, belowNormal);
+// All ones in both words of each of the two doubles, zero or a positive
+// normal double, that lies neither near a midpoint between singles
+// (NearMidpoint) nor below the smallest normal single (BelowNormalSingles);
+// all ones in the low or the high word of a double where it does.
+inline __m128i SureWords(__m128d d) {
+  // Unsigned comparisons as signed ones of the words plus 2^31: away from a
+  // midpoint, (low word & 0x1FFFFFFF) - (0x10000000 - 64) > 128; a zero or
+  // a value from the smallest normal single on, high word - 1 >= 0x380FFFFF.
+  const __m128i words =
+      _mm_add_epi32(_mm_and_si128(_mm_castpd_si128(d), _mm_set_epi32(-1, 0x1FFFFFFF, -1, 0x1FFFFFFF)),
+                    _mm_set_epi32(0x7FFFFFFF, 0x70000040, 0x7FFFFFFF, 0x70000040));
+  return _mm_cmpgt_epi32(words, _mm_set_epi32(static_cast<std::int32_t>(0xB80FFFFEu), static_cast<std::int32_t>(0x80000080u),
+                                              static_cast<std::int32_t>(0xB80FFFFEu), static_cast<std::int32_t>(0x80000080u)));
 }
 
 // Rows each column of a strip runs behind the one before it. Texel r of a
@@ -186,13 +183,17 @@ void SmoothQuadSteps(float* first, Strides m, int from, int to) {
     s = _mm_add_ps(_mm_add_ps(Singles(d3.low, d3.high), up), _mm_add_ps(here, here));
     const __m128d qLow = _mm_mul_pd(LowLanes(s), inverseDivisor), qHigh = _mm_mul_pd(HighLanes(s), inverseDivisor);
     __m128 smoothed = Singles(qLow, qHigh);
-    const __m128i unsure = _mm_or_si128(_mm_or_si128(UnsureLanes(d1.low, d1.high), UnsureLanes(d2.low, d2.high)),
-                                        _mm_or_si128(UnsureLanes(d3.low, d3.high), UnsureLanes(qLow, qHigh)));
-    if (const int unsureLanes = _mm_movemask_ps(_mm_castsi128_ps(unsure))) [[unlikely]] {
+    const __m128i sureLow = _mm_and_si128(_mm_and_si128(SureWords(d1.low), SureWords(d2.low)),
+                                          _mm_and_si128(SureWords(d3.low), SureWords(qLow)));
+    const __m128i sureHigh = _mm_and_si128(_mm_and_si128(SureWords(d1.high), SureWords(d2.high)),
+                                           _mm_and_si128(SureWords(d3.high), SureWords(qHigh)));
+    // Lane j is sure when both words of its doubles are.
+    const int sureWords = _mm_movemask_ps(_mm_castsi128_ps(sureLow)) | _mm_movemask_ps(_mm_castsi128_ps(sureHigh)) << 4;
+    if (sureWords != 0xFF) [[unlikely]] {
       alignas(16) float values[4];
       _mm_store_ps(values, smoothed);
       for (int j = 0; j < 4; ++j)
-        if (unsureLanes >> j & 1) values[j] = LiteralTexel(at + j * lane, m);
+        if ((sureWords >> 2 * j & 3) != 3) values[j] = LiteralTexel(at + j * lane, m);
       smoothed = _mm_load_ps(values);
     }
     Scatter(at, lane, smoothed);

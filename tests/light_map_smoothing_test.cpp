@@ -25,20 +25,22 @@ float Scatter(int r, int c) {
 // Zero but for texels that make the running sum about 2^-30 where a diagonal
 // term near 1 is added, the exact result 2^-53 above a midpoint between
 // singles: a double holds the midpoint itself, which rounds to even, the other
-// way. Each of the three diagonal terms so, in the first and the last column
-// of a 130 x 130 map.
+// way. In a 130 x 130 map, rows 16 .. 112: in the first column the first,
+// second and third diagonal sums of the texels 0, 4 and 6 mod 8, in the last
+// column the third sums of the texels 0 mod 8.
 float RoundingTwice(int r, int c) {
   constexpr float kSum = 0x1.b02e02p-30f, kTerm = 0x1.6a11a8p+0f;
   if (r < 16 || r > 112) return 0.0f;
+  const int k = r % 8;
   switch (c) {
-    case 0:  // the outer ring before the first column: its texels r = 0 mod 8, first term
-      return r % 8 == 0 ? kSum : r % 8 == 1 ? kTerm : 0.0f;
-    case 1:  // the first column's texels r = 4 mod 8, second term (the row below)
-      return r % 8 == 5 ? kSum : 0.0f;
-    case 2:
-      return r % 8 == 5 ? kTerm : 0.0f;
-    case 129:  // the outer ring after the last column: its texels r = 0 mod 8, third term
-      return r % 8 == 0 ? kSum : r % 8 == 7 ? kTerm : 0.0f;
+    case 0:  // the outer ring: sum and term of the first
+      return k == 0 ? kSum : k == 1 ? kTerm : 0.0f;
+    case 1:  // sum of the second
+      return k == 5 ? kSum : 0.0f;
+    case 2:  // term of the second, sum and term of the third
+      return k == 5 ? kTerm : k == 6 ? kSum : 0.0f;
+    case 129:  // the outer ring: sum and term of the third
+      return k == 0 ? kSum : k == 7 ? kTerm : 0.0f;
     default:
       return 0.0f;
   }
