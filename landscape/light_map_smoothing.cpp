@@ -257,7 +257,7 @@ void SmoothSteps(float* first, Strides m, int count, int last, int from, int to)
 }
 
 // The columns of a strip.
-constexpr int kColumnsPerStrip = 16;
+constexpr int kColumnsPerStrip = 32;
 
 // The smoothing cut into strips: strip k smooths the columns FirstColumn(k) ..
 // FirstColumn(k) + Width(k) - 1 together in pass Pass(k), steps 1 .. Steps(k)
@@ -321,7 +321,7 @@ class PassYields {
 
 // Steps of a strip taken between two looks at the strip before it (and two
 // reports of progress to the strip after it).
-constexpr int kStepsPerChunk = 128;
+constexpr int kStepsPerChunk = 256;
 
 // What a thread has smoothed: rows 1 .. r of every column of strip k as
 // k x (last + 1) + r, which only grows. On a cache line of its own, as the
