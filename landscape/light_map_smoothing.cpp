@@ -133,19 +133,20 @@ inline DiagonalSum AddDiagonal(__m128 s, __m128 v) {
   const __m128d w = _mm_set1_pd(kDiagonal);
   return {_mm_add_pd(LowLanes(s), _mm_mul_pd(LowLanes(v), w)), _mm_add_pd(HighLanes(s), _mm_mul_pd(HighLanes(v), w))};
 }
-// All ones in both words of each of the two doubles, zero or a positive
-// normal double, that lies neither near a midpoint between singles
-// (NearMidpoint) nor below the smallest normal single (BelowNormalSingles);
-// all ones in the low or the high word of a double where it does.
+// For each of the two doubles, zero or a positive normal double: all ones in
+// its low word unless it lies near a midpoint between singles (NearMidpoint),
+// all ones in its high word unless it lies below the smallest normal single
+// (BelowNormalSingles).
 inline __m128i SureWords(__m128d d) {
   // Unsigned comparisons as signed ones of the words plus 2^31: away from a
   // midpoint, (low word & 0x1FFFFFFF) - (0x10000000 - 64) > 128; a zero or
   // a value from the smallest normal single on, high word - 1 >= 0x380FFFFF.
+  constexpr auto kHighAbove = static_cast<std::int32_t>(0xB80FFFFEu);
+  constexpr auto kLowAbove = static_cast<std::int32_t>(0x80000080u);
   const __m128i words =
       _mm_add_epi32(_mm_and_si128(_mm_castpd_si128(d), _mm_set_epi32(-1, 0x1FFFFFFF, -1, 0x1FFFFFFF)),
                     _mm_set_epi32(0x7FFFFFFF, 0x70000040, 0x7FFFFFFF, 0x70000040));
-  return _mm_cmpgt_epi32(words, _mm_set_epi32(static_cast<std::int32_t>(0xB80FFFFEu), static_cast<std::int32_t>(0x80000080u),
-                                              static_cast<std::int32_t>(0xB80FFFFEu), static_cast<std::int32_t>(0x80000080u)));
+  return _mm_cmpgt_epi32(words, _mm_set_epi32(kHighAbove, kLowAbove, kHighAbove, kLowAbove));
 }
 
 // Rows each column of a strip runs behind the one before it. Texel r of a
@@ -158,9 +159,9 @@ constexpr int kLag = 4;
 // texel of row 0 of the first column), of ordinary light values, column j at
 // row step - kLag j, which is a row of the map for every column with the row
 // two up in the map too (3 kLag + 2 <= from, to <= last + 1): the four texels
-// of a step at once, as SmoothTexel computes each. The neighbourhoods move down a row each step, and a column's
-// smoothed texels pass on to the next column's lane rather than being read
-// again.
+// of a step at once, as SmoothTexel computes each. The neighbourhoods move
+// down a row each step, and a column's smoothed texels pass on to the next
+// column's lane rather than being read again.
 void SmoothQuadSteps(float* first, Strides m, int from, int to) {
   const std::ptrdiff_t lane = m.Of(1, -kLag);  // from one column's texel to the next one's
   float* at = first + m.Of(0, from);          // lane 0's texel
@@ -188,7 +189,8 @@ void SmoothQuadSteps(float* first, Strides m, int from, int to) {
     const __m128i sureHigh = _mm_and_si128(_mm_and_si128(SureWords(d1.high), SureWords(d2.high)),
                                            _mm_and_si128(SureWords(d3.high), SureWords(qHigh)));
     // Lane j is sure when both words of its doubles are.
-    const int sureWords = _mm_movemask_ps(_mm_castsi128_ps(sureLow)) | _mm_movemask_ps(_mm_castsi128_ps(sureHigh)) << 4;
+    const int sureWords =
+        _mm_movemask_ps(_mm_castsi128_ps(sureLow)) | _mm_movemask_ps(_mm_castsi128_ps(sureHigh)) << 4;
     if (sureWords != 0xFF) [[unlikely]] {
       alignas(16) float values[4];
       _mm_store_ps(values, smoothed);

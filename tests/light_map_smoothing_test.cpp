@@ -18,7 +18,8 @@ namespace {
 
 // A value in 0 .. 1 that looks random from texel to texel.
 float Scatter(int r, int c) {
-  const std::uint32_t h = (static_cast<std::uint32_t>(r) * 7919u + static_cast<std::uint32_t>(c) * 104729u) * 2654435761u;
+  const std::uint32_t u = static_cast<std::uint32_t>(r), v = static_cast<std::uint32_t>(c);
+  const std::uint32_t h = (u * 7919u + v * 104729u) * 2654435761u;
   return static_cast<float>(h >> 8) / 16777216.0f;
 }
 
