@@ -68,8 +68,8 @@ std::uint16_t HeightSample(float h, const HeightBounds& bounds) {
 
 void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   const int side = heights.Side();
-  WritePngFile(path, {side, side, 16, PngColour::Grey}, MapRows(side, 2, [&](int x, int y, std::uint8_t* out) {
-                 const std::uint16_t v = HeightSample(heights[x][y], bounds);
+  WritePngFile(path, {side, side, 16, PngColour::Grey}, MapRows(heights, 2, [&](float h, std::uint8_t* out) {
+                 const std::uint16_t v = HeightSample(h, bounds);
                  out[0] = static_cast<std::uint8_t>(v >> 8);  // PNG stores samples big-endian
                  out[1] = static_cast<std::uint8_t>(v);
                }));
@@ -78,15 +78,16 @@ void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& h
 void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   AtomicFile file(path);
   const int side = heights.Side();
-  const auto fill = MapRows(side, 2, [&](int x, int y, std::uint8_t* out) {
-    const std::uint16_t v = HeightSample(heights[x][y], bounds);
+  const auto fill = MapRows(heights, 2, [&](float h, std::uint8_t* out) {
+    const std::uint16_t v = HeightSample(h, bounds);
     out[0] = static_cast<std::uint8_t>(v);
     out[1] = static_cast<std::uint8_t>(v >> 8);
   });
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(side) * 2);
-  for (int y = 0; y < side && !file.Failed(); ++y) {
-    fill(y, row.data());
-    file.Append(row.data(), row.size());
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * 2 * kMapRowsPerBand);
+  for (int y = 0; y < side && !file.Failed(); y += kMapRowsPerBand) {
+    const int count = std::min(kMapRowsPerBand, side - y);
+    fill(y, count, rows.data());
+    file.Append(rows.data(), static_cast<std::size_t>(side) * 2 * count);
     landscape::YieldToUserInterface();
   }
   file.Commit();

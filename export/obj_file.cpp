@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -157,9 +158,19 @@ void WriteObj(const std::string& objPath, const std::string& mtlPath, const std:
   const std::vector<Block> blocks = BlocksOf(mesh);
   // Room for the lines and the text before the first of a kind.
   const std::size_t blockBytes = kLinesPerBlock * kLongestLine + mtlName.size() + 64;
-  AppendBlocksInOrder(file, blocks.size(), blockBytes, [&](std::size_t k, char* out) {
-    return static_cast<std::size_t>(FormBlock(blocks[k], mesh, mtlName, out) - out);
-  });
+  struct TextBlock {
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
+  };
+  FormBlocksInOrder<TextBlock>(
+      blocks.size(),
+      [&] {
+        return [&](std::size_t k, TextBlock& block) {
+          if (!block.Bytes) block.Bytes.reset(new char[blockBytes]);
+          block.Size = static_cast<std::size_t>(FormBlock(blocks[k], mesh, mtlName, block.Bytes.get()) - block.Bytes.get());
+        };
+      },
+      [&](const TextBlock& block) { return file.Append(block.Bytes.get(), block.Size); });
   file.Commit();
   material.Commit();
 }

@@ -31,13 +31,13 @@ std::uint8_t LightPixel(float light) { return Byte(light); }
 void WriteNormalsPng(const std::string& path, const landscape::tMapOfVector& normals) {
   const int side = normals.Side();
   WritePngFile(path, {side, side, 8, PngColour::Rgb},
-               MapRows(side, 3, [&](int x, int y, std::uint8_t* out) { NormalPixel(normals[x][y], out); }));
+               MapRows(normals, 3, NormalPixel));
 }
 
 void WriteLightPng(const std::string& path, const landscape::tMapOfSingle& light) {
   const int side = light.Side();
   WritePngFile(path, {side, side, 8, PngColour::Grey},
-               MapRows(side, 1, [&](int x, int y, std::uint8_t* out) { *out = LightPixel(light[x][y]); }));
+               MapRows(light, 1, [](float v, std::uint8_t* out) { *out = LightPixel(v); }));
 }
 
 }  // namespace exporting

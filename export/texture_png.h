@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ordered_blocks.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/material_library.h"
 
@@ -19,11 +20,13 @@ namespace exporting {
 void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& landscape,
                      platform::TGLMaterialLibrary& library);
 
-// The same PNG as bytes in memory (png_file.h's EncodePng, so it may run on a
-// helper thread while nothing changes the library); failures name name. A
-// stop requested through stop ends it with TextureEncodingStopped.
+// The same PNG as bytes in memory, compressed as png_file.h's EncodePng does
+// with sharing (BlockSharing::ThisThreadOnly on a helper thread, while nothing
+// changes the library); failures name name. A stop requested through stop ends
+// it with TextureEncodingStopped.
 std::vector<std::uint8_t> EncodeTexturePng(const std::string& name, const landscape::tGLCustomRandomHDS& landscape,
-                                           platform::TGLMaterialLibrary& library, std::stop_token stop = {});
+                                           platform::TGLMaterialLibrary& library, BlockSharing sharing,
+                                           std::stop_token stop = {});
 
 class TextureEncodingStopped : public std::runtime_error {
  public:

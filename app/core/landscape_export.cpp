@@ -247,7 +247,8 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
   if (encodeTexture) {
     landscape::ShareWithHelperThread(
         [&](std::stop_token stop) {
-          texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library, stop);
+          texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library,
+                                                  exporting::BlockSharing::ThisThreadOnly, stop);
         },
         withoutTexture);
   } else {
