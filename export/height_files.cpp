@@ -66,17 +66,16 @@ std::uint16_t HeightSample(float h, const HeightBounds& bounds) {
   return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(v);
 }
 
-void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
+void WriteHeightsPng16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   const int side = heights.Side();
-  WritePngFile(path, {side, side, 16, PngColour::Grey}, MapRows(heights, 2, [&](float h, std::uint8_t* out) {
+  WritePng(file, {side, side, 16, PngColour::Grey}, MapRows(heights, 2, [&](float h, std::uint8_t* out) {
                  const std::uint16_t v = HeightSample(h, bounds);
                  out[0] = static_cast<std::uint8_t>(v >> 8);  // PNG stores samples big-endian
                  out[1] = static_cast<std::uint8_t>(v);
                }));
 }
 
-void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
-  AtomicFile file(path);
+void WriteHeightsR16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   const int side = heights.Side();
   const auto fill = MapRows(heights, 2, [&](float h, std::uint8_t* out) {
     const std::uint16_t v = HeightSample(h, bounds);
@@ -90,10 +89,9 @@ void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& hei
     file.Append(rows.data(), static_cast<std::size_t>(side) * 2 * count);
     landscape::YieldToUserInterface();
   }
-  file.Commit();
 }
 
-void WriteHeightsExr(const std::string& path, const landscape::tMapOfSingle& heights) {
+void WriteHeightsExr(AtomicFile& file, const landscape::tMapOfSingle& heights) {
   const int side = heights.Side();
   MemoryExrStream stream;
   try {
@@ -112,11 +110,11 @@ void WriteHeightsExr(const std::string& path, const landscape::tMapOfSingle& hei
       landscape::YieldToUserInterface();
     }
   } catch (const Iex::BaseExc& e) {
-    throw WriteError(path, e.what());
+    throw WriteError(file.Path(), e.what());
   } catch (const std::bad_alloc&) {
-    throw WriteError(path, "out of memory");
+    throw WriteError(file.Path(), "out of memory");
   }
-  WriteFileAtomically(path, stream.Bytes().data(), stream.Bytes().size());
+  file.Append(stream.Bytes().data(), stream.Bytes().size());
 }
 
 }  // namespace exporting

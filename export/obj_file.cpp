@@ -148,13 +148,9 @@ void WriteMaterial(AtomicFile& file, const std::string& textureName) {
 
 }  // namespace
 
-void WriteObj(const std::string& objPath, const std::string& mtlPath, const std::string& mtlName,
-              const TerrainMesh& mesh, const std::string& textureName) {
-  // The material is kept back until the mesh is complete, so that a failure
-  // leaves neither file.
-  AtomicFile material(mtlPath);
+void WriteObj(AtomicFile& file, AtomicFile& material, const std::string& mtlName, const TerrainMesh& mesh,
+              const std::string& textureName) {
   WriteMaterial(material, textureName);
-  AtomicFile file(objPath);
   const std::vector<Block> blocks = BlocksOf(mesh);
   // Room for the lines and the text before the first of a kind.
   const std::size_t blockBytes = kLinesPerBlock * kLongestLine + mtlName.size() + 64;
@@ -171,8 +167,6 @@ void WriteObj(const std::string& objPath, const std::string& mtlPath, const std:
         };
       },
       [&](const TextBlock& block) { return file.Append(block.Bytes.get(), block.Size); });
-  file.Commit();
-  material.Commit();
 }
 
 }  // namespace exporting

@@ -282,10 +282,14 @@ std::size_t PngRowBytes(const PngLayout& layout) {
          (layout.BitDepth / 8);
 }
 
+void WritePng(AtomicFile& file, const PngLayout& layout, const PngRowsFiller& fill) {
+  PngSink sink{&file, nullptr, {}, {}};
+  EncodeInto(sink, file.Path(), layout, fill, BlockSharing::BothCores);
+}
+
 void WritePngFile(const std::string& path, const PngLayout& layout, const PngRowsFiller& fill) {
   AtomicFile file(path);
-  PngSink sink{&file, nullptr, {}, {}};
-  EncodeInto(sink, path, layout, fill, BlockSharing::BothCores);
+  WritePng(file, layout, fill);
   file.Commit();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/atomic_file.h"
 #include "export/ordered_blocks.h"
 
 namespace exporting {
@@ -30,13 +31,16 @@ std::size_t PngRowBytes(const PngLayout& layout);
 // it may only read data that nothing changes meanwhile.
 using PngRowsFiller = std::function<void(int first, int count, std::uint8_t* rows)>;
 
-// Writes path as a non-interlaced PNG of the layout. The picture is
-// compressed in stripes of rows, formed on both cores; the engine's yield hook
-// runs after each stripe (and may throw to cancel). The stripes depend on the
-// layout alone, so the file's bytes depend on nothing but the pixels. Throws
-// WriteError "cannot write <path>: <reason>", the reason being libpng's
-// message or the system's (a full disk), and leaves no file then; an
-// exception from fill is passed on and leaves no file either.
+// Writes a non-interlaced PNG of the layout into file, leaving the commit to
+// the caller. The picture is compressed in stripes of rows, formed on both
+// cores; the engine's yield hook runs after each stripe (and may throw to
+// cancel). The stripes depend on the layout alone, so the file's bytes depend
+// on nothing but the pixels. Throws WriteError "cannot write <path>:
+// <reason>", the reason being libpng's message or the system's (a full disk);
+// an exception from fill is passed on.
+void WritePng(AtomicFile& file, const PngLayout& layout, const PngRowsFiller& fill);
+
+// WritePng into path, committed: a failure leaves no file.
 void WritePngFile(const std::string& path, const PngLayout& layout, const PngRowsFiller& fill);
 
 // The same PNG as WritePngFile writes, as bytes in memory: for a file that

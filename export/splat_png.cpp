@@ -6,9 +6,9 @@
 
 namespace exporting {
 
-void WriteSplatPng(const std::string& path, const std::uint8_t* layers, int side, int firstLayer) {
+void WriteSplatPng(AtomicFile& file, const std::uint8_t* layers, int side, int firstLayer) {
   const std::size_t rowBytes = static_cast<std::size_t>(side) * 4;
-  WritePngFile(path, {side, side, 8, PngColour::Rgba}, [&](int first, int count, std::uint8_t* rows) {
+  WritePng(file, {side, side, 8, PngColour::Rgba}, [&](int first, int count, std::uint8_t* rows) {
     std::memset(rows, 0, static_cast<std::size_t>(count) * rowBytes);
     for (int y = first; y < first + count; ++y) {
       std::uint8_t* row = rows + static_cast<std::size_t>(y - first) * rowBytes;

@@ -78,16 +78,9 @@ void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHD
 }
 
 std::vector<std::uint8_t> EncodeTexturePng(const std::string& name, const landscape::tGLCustomRandomHDS& l,
-                                           platform::TGLMaterialLibrary& library, BlockSharing sharing,
-                                           std::stop_token stop) {
+                                           platform::TGLMaterialLibrary& library) {
   const TextureRows rows = RowsOfTexture(name, l, library);
-  return EncodePng(
-      name, rows.layout,
-      [&](int first, int count, std::uint8_t* out) {
-        if (stop.stop_requested()) throw TextureEncodingStopped();
-        rows.fill(first, count, out);
-      },
-      sharing);
+  return EncodePng(name, rows.layout, rows.fill);
 }
 
 }  // namespace exporting

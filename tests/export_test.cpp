@@ -12,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "export/commit_queue.h"
 #include "export/gltf_file.h"
 #include "export/height_files.h"
 #include "export/obj_file.h"
@@ -116,6 +118,14 @@ landscape::tMapOfVector NoiseNormals(int side) {
   return normals;
 }
 
+// Writes path through write(file) and commits it, as an export does.
+template <typename Write>
+void Committed(const std::string& path, Write write) {
+  exporting::AtomicFile file(path);
+  write(file);
+  file.Commit();
+}
+
 struct Writer {
   const char* label;
   std::function<void(const std::string& path)> write;
@@ -172,26 +182,32 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Writer{"heights_png16", [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 exporting::WriteHeightsPng16(path, heights, exporting::BoundsOf(heights));
+                 Committed(path, [&](auto& file) { exporting::WriteHeightsPng16(file, heights, exporting::BoundsOf(heights)); });
                }},
         Writer{"heights_r16", [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 exporting::WriteHeightsR16(path, heights, exporting::BoundsOf(heights));
+                 Committed(path, [&](auto& file) { exporting::WriteHeightsR16(file, heights, exporting::BoundsOf(heights)); });
                }},
-        Writer{"heights_exr", [](const std::string& path) { exporting::WriteHeightsExr(path, NoiseHeights(257)); }},
-        Writer{"normals_png", [](const std::string& path) { exporting::WriteNormalsPng(path, NoiseNormals(257)); }},
+        Writer{"heights_exr",
+               [](const std::string& path) {
+                 Committed(path, [](auto& file) { exporting::WriteHeightsExr(file, NoiseHeights(257)); });
+               }},
+        Writer{"normals_png",
+               [](const std::string& path) {
+                 Committed(path, [](auto& file) { exporting::WriteNormalsPng(file, NoiseNormals(257)); });
+               }},
         Writer{"light_png",
                [](const std::string& path) {
                  landscape::tMapOfSingle light = NoiseHeights(513);
                  for (int x = 0; x < light.Side(); ++x)
                    for (int y = 0; y < light.Side(); ++y) light[x][y] = NoiseByte(static_cast<std::uint32_t>(x * 7919 + y)) / 255.0f;
-                 exporting::WriteLightPng(path, light);
+                 Committed(path, [&](auto& file) { exporting::WriteLightPng(file, light); });
                }},
         Writer{"splat_png",
                [](const std::string& path) {
                  std::vector<std::uint8_t> layers(1024 * 1024);
                  for (std::size_t k = 0; k < layers.size(); ++k) layers[k] = NoiseByte(static_cast<std::uint32_t>(k)) % 6;
-                 exporting::WriteSplatPng(path, layers.data(), 1024, 0);
+                 Committed(path, [&](auto& file) { exporting::WriteSplatPng(file, layers.data(), 1024, 0); });
                }},
         Writer{"glb",
                [](const std::string& path) {
@@ -202,10 +218,44 @@ INSTANTIATE_TEST_SUITE_P(
                [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
                  // Its material file goes beside it and must not stay behind either.
-                 exporting::WriteObj(path, path + ".mtl", "x.mtl",
-                                     exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true), "texture.png");
+                 exporting::AtomicFile obj(path), mtl(path + ".mtl");
+                 exporting::WriteObj(obj, mtl, "x.mtl", exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true),
+                                     "texture.png");
+                 obj.Commit();
+                 mtl.Commit();
                }}),
     [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.label); });
+
+// Files committed in the background, in order: a failed commit is reported,
+// naming its file, to the next question, and the files queued after it are
+// discarded, while those before it stay.
+TEST(CommitQueue, AFailedCommitIsReportedAndTheFilesAfterItLeaveNone) {
+  const fs::path folder = fs::temp_directory_path() / ("orvanta_commits_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  auto file = [&](const char* name, const char* failure) {
+    auto f = std::make_unique<exporting::AtomicFile>((folder / name).string());
+    f->Append("bytes", 5);
+    if (failure) f->SetFailure(failure);
+    return f;
+  };
+  {
+    exporting::CommitQueue queue;
+    queue.Commit(file("first.out", nullptr));
+    queue.Commit(file("second.out", "the disk went away"));
+    queue.Commit(file("third.out", nullptr));
+    try {
+      queue.Finish();
+      ADD_FAILURE() << "a failed file was committed";
+    } catch (const exporting::WriteError& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write " + (folder / "second.out").string() + ": the disk went away");
+    }
+    EXPECT_THROW(queue.Committed(), exporting::WriteError);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"first.out"});
+  fs::remove_all(folder);
+}
 
 TEST(PngFile, LibpngsOwnErrorBecomesTheMessageAndLeavesNoFile) {
   const fs::path folder = fs::temp_directory_path() / ("orvanta_png_" + std::to_string(::getpid()));
