@@ -253,8 +253,6 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
     steps.Start(Wanted(kinds, ExportKind::Texture) ? "texture.png" : "landscape.glb");
     texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library);
   }
-  if (Wanted(kinds, ExportKind::Texture))
-    Step(steps, "texture.png", [&](exporting::AtomicFile& file) { file.Append(texturePng.data(), texturePng.size()); });
 
   auto writeMaps = [&](std::stop_token) {
     if (Wanted(kinds, ExportKind::HeightsPng16))
@@ -277,18 +275,23 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
       });
     }
   };
-  if (Wanted(kinds, ExportKind::Gltf)) {
-    // The glTF file is written on a helper thread, which copies its tens of
-    // megabytes into the file (it never yields), while this one writes the
-    // maps.
-    steps.Start("landscape.glb");
-    std::unique_ptr<exporting::AtomicFile> glb = steps.Open("landscape.glb");
-    landscape::ShareWithHelperThread(
-        [&](std::stop_token) {
-          exporting::WriteGlbInto(*glb, mesh, texturePng.empty() ? nullptr : &texturePng);
-          steps.Commit(std::move(glb));
-        },
-        writeMaps);
+  // The texture and the glTF file are written on a helper thread, which
+  // copies their tens of megabytes into the files (it never yields), while
+  // this one writes the maps.
+  auto writeTextureAndMesh = [&](std::stop_token) {
+    if (Wanted(kinds, ExportKind::Texture)) {
+      std::unique_ptr<exporting::AtomicFile> file = steps.Open("texture.png");
+      file->Append(texturePng.data(), texturePng.size());
+      steps.Commit(std::move(file));
+    }
+    if (Wanted(kinds, ExportKind::Gltf)) {
+      std::unique_ptr<exporting::AtomicFile> file = steps.Open("landscape.glb");
+      exporting::WriteGlbInto(*file, mesh, texturePng.empty() ? nullptr : &texturePng);
+      steps.Commit(std::move(file));
+    }
+  };
+  if (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf)) {
+    landscape::ShareWithHelperThread(writeTextureAndMesh, writeMaps);
   } else {
     writeMaps({});
   }
