@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/texture_file_names.h"
+#include "landscape/progress.h"
 
 namespace {
 
@@ -313,5 +315,49 @@ TEST_F(LandscapeExport, TheKhronosValidatorFindsNoErrors) {
   EXPECT_EQ(status, 0) << report << "(scripts/setup installs the validator into node_modules)";
   EXPECT_NE(report.find("landscape.glb: 0 errors"), std::string::npos) << report;
 }
+
+struct Cancelled : std::runtime_error {
+  Cancelled() : std::runtime_error("cancelled") {}
+};
+
+// A cancel (a yield hook that throws) at any point of an export ends it with
+// the cancel: every thread it started is joined, no temporary file stays
+// behind, and each file already there is whole, the same as the full
+// export's.
+class CancelledExport : public LandscapeExport, public testing::WithParamInterface<double> {
+ protected:
+  void TearDown() override { landscape::SetYieldHook(nullptr); }
+  static void CountOrCancel() {
+    if (++yields_ == cancelAt_) throw Cancelled();
+  }
+  static void ExportTo(const fs::path& folder) {
+    const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
+    app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
+                         {folder.string(), "", app::ApplyingKinds(settings_), 0});
+  }
+  static inline long yields_ = 0, cancelAt_ = 0;
+};
+
+TEST_P(CancelledExport, LeavesWholeFilesAndNoTemporaries) {
+  landscape::SetYieldHook(&CountOrCancel);
+  yields_ = 0;
+  cancelAt_ = -1;
+  ExportTo(folder_ / "counted");
+  const long total = yields_;
+  yields_ = 0;
+  cancelAt_ = std::max(1L, static_cast<long>(static_cast<double>(total) * GetParam()));
+  const fs::path folder = folder_ / "cancelled";
+  EXPECT_THROW(ExportTo(folder), Cancelled) << "cancelled at yield " << cancelAt_ << " of " << total;
+  landscape::SetYieldHook(nullptr);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".part"), std::string::npos) << "a temporary stayed: " << name;
+    EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(Full(name.c_str()))) << name << " differs from the full export's";
+  }
+  fs::remove_all(folder);
+  fs::remove_all(folder_ / "counted");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtShareOfItsYields, CancelledExport, testing::Values(0.0, 0.25, 0.5, 0.7, 0.8, 0.9, 0.99));
 
 }  // namespace
