@@ -29,11 +29,9 @@ std::vector<std::string> CommitQueue::Committed() {
   return std::exchange(committed_, {});
 }
 
-std::vector<std::string> CommitQueue::Finish() {
+bool CommitQueue::AllDone(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queued_.empty() && !committing_; });
-  if (failure_) std::rethrow_exception(failure_);
-  return std::exchange(committed_, {});
+  return changed_.wait_for(lock, wait, [&] { return queued_.empty() && !committing_; });
 }
 
 void CommitQueue::CommitInTurn() {

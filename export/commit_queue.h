@@ -3,6 +3,7 @@
 // the disk before renaming it (atomic_file.h), and that waits for the disk,
 // not the processor: while a large file goes to the disk, the next one is
 // formed, instead of the disk and the processors taking turns.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -36,8 +37,9 @@ class CommitQueue {
   // <reason>") instead, once it has happened.
   std::vector<std::string> Committed();
 
-  // Waits until every queued file is committed, then returns as Committed.
-  std::vector<std::string> Finish();
+  // Waits up to wait for every queued file to be committed (or discarded);
+  // true once none is left.
+  bool AllDone(std::chrono::milliseconds wait);
 
  private:
   void CommitInTurn();

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -243,13 +244,14 @@ TEST(CommitQueue, AFailedCommitIsReportedAndTheFilesAfterItLeaveNone) {
     queue.Commit(file("first.out", nullptr));
     queue.Commit(file("second.out", "the disk went away"));
     queue.Commit(file("third.out", nullptr));
+    while (!queue.AllDone(std::chrono::milliseconds(100))) {
+    }
     try {
-      queue.Finish();
+      queue.Committed();
       ADD_FAILURE() << "a failed file was committed";
     } catch (const exporting::WriteError& e) {
       EXPECT_EQ(std::string(e.what()), "cannot write " + (folder / "second.out").string() + ": the disk went away");
     }
-    EXPECT_THROW(queue.Committed(), exporting::WriteError);
   }
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());

@@ -1,6 +1,7 @@
 #include "app/core/landscape_export.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,9 @@ class RecomputedMaps {
   bool computed_ = false;
 };
 
+// How long the export waits for its last commits between yields.
+constexpr std::chrono::milliseconds kCommitWait{10};
+
 // Names files in the folder, reports their progress on the landscape, and
 // commits them on a thread of their own, so that one goes to the disk while
 // the next is formed. A file counts as written once handed over for its
@@ -114,8 +118,11 @@ class FileSteps {
     commits_.Commit(std::move(file));
     ++written_;
   }
-  // Waits for the last commits.
-  void Finish() { Report(commits_.Finish()); }
+  // Waits for the last commits, yielding meanwhile.
+  void Finish() {
+    while (!commits_.AllDone(kCommitWait)) landscape::YieldToUserInterface();
+    Report(commits_.Committed());
+  }
 
  private:
   void Report(const std::vector<std::string>& paths) const {
