@@ -126,7 +126,10 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
       for (std::size_t t = block.First; t < block.Last; ++t) {
         out = Put(out, "f");
         for (int corner = 0; corner < 3; ++corner) {
-          const std::size_t v = static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1;
+          // The number once, copied for each of its uses.
+          char digits[24];
+          const std::string_view v(digits, static_cast<std::size_t>(
+                                               Put(digits, static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1) - digits));
           out = Put(Put(Put(out, " "), v), separator);
           if (textured) out = Put(Put(out, v), "/");
           out = Put(out, v);
