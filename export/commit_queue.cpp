@@ -1,5 +1,6 @@
 #include "export/commit_queue.h"
 
+#include <new>
 #include <utility>
 
 namespace exporting {
@@ -48,19 +49,24 @@ void CommitQueue::CommitInTurn() {
     committing_ = true;
     lock.unlock();
     std::exception_ptr failure;
+    std::string path;
     try {
+      path = file->Path();
       file->Commit();
     } catch (...) {
       failure = std::current_exception();
     }
-    const std::string path = file->Path();
     file.reset();
     lock.lock();
     committing_ = false;
     if (failure) {
       failure_ = failure;
     } else {
-      committed_.push_back(path);
+      try {
+        committed_.push_back(std::move(path));
+      } catch (const std::bad_alloc&) {
+        // The file is committed all the same; only the news of it is lost.
+      }
     }
     changed_.notify_all();
   }
