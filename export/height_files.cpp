@@ -63,7 +63,10 @@ std::uint16_t HeightSample(float h, const HeightBounds& bounds) {
   // instead of a library call that keeps the inexact flag.
   const long double v = std::rint((static_cast<long double>(h) - bounds.Lowest) / range * 65535.0L);
   if (!(v > 0)) return 0;
-  return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(v);
+  // Through a double, which holds the whole number exactly: the conversion of
+  // an extended value to an integer switches the x87 rounding mode there and
+  // back, which on some processors costs several times the formula.
+  return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(static_cast<double>(v));
 }
 
 void WriteHeightsPng16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
