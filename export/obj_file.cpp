@@ -28,20 +28,14 @@ char* Put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
-// The shortest text that reads back as exactly v.
-char* Put(char* out, float v) { return std::to_chars(out, out + 32, v).ptr; }
 char* Put(char* out, std::size_t v) { return std::to_chars(out, out + 24, v).ptr; }
 
-// "<tag> a b c\n" of count values from values.
-char* PutValues(char* out, std::string_view tag, const float* values, int count) {
-  out = Put(out, tag);
-  for (int k = 0; k < count; ++k) out = Put(Put(out, " "), values[k]);
-  return Put(out, "\n");
-}
-
-// The texts of the values last formed, by their bits. The mesh's x and z and
-// its texture coordinates lie on the grid, a few thousand values at most, so
-// nearly all are formed once instead of at every vertex.
+// The shortest texts that read back as exactly the values last formed, by
+// their bits. The mesh's x and z and its texture coordinates lie on the grid,
+// a few thousand values at most, so nearly all are formed once instead of at
+// every vertex; heights and normals repeat too, most of all where the sea lies
+// flat (a depth-10 landscape's most common four thousand normal components
+// make seven eighths of them).
 class RecentTexts {
  public:
   char* Put(char* out, float v) {
@@ -103,7 +97,7 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
       for (std::size_t v = block.First; v < block.Last; ++v) {
         const float* p = &mesh.Positions[3 * v];
         out = recent.Put(Put(out, "v "), p[0]);
-        out = Put(Put(out, " "), p[1]);
+        out = recent.Put(Put(out, " "), p[1]);
         out = recent.Put(Put(out, " "), p[2]);
         out = Put(out, "\n");
       }
@@ -116,7 +110,11 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
       }
       break;
     case Lines::Normals:
-      for (std::size_t v = block.First; v < block.Last; ++v) out = PutValues(out, "vn", &mesh.Normals[3 * v], 3);
+      for (std::size_t v = block.First; v < block.Last; ++v) {
+        out = Put(out, "vn");
+        for (int k = 0; k < 3; ++k) out = recent.Put(Put(out, " "), mesh.Normals[3 * v + k]);
+        out = Put(out, "\n");
+      }
       break;
     case Lines::Triangles: {
       if (block.First == 0) out = Put(Put(Put(out, "usemtl "), kMaterialName), "\n");
