@@ -29,9 +29,11 @@ constexpr std::uint8_t kFilterNone = 0, kFilterUp = 2;
 
 // Filtered bytes a stripe holds at most. Each stripe is compressed on its own
 // (its deflate data ends on a byte boundary and the next stripe's continues
-// the stream), which costs the compression almost nothing at this size: the
-// depth-10 texture grows by less than 0.1 %.
-constexpr std::size_t kStripeBytes = 256 * 1024;
+// the stream), within zlib's 64 KB window: past it, zlib slides the window, a
+// pass over its whole hash table for every further 32 KB, which doubles the
+// time of a depth-10 splat map. Stripes this small cost the compression
+// little: the depth-10 texture grows by 0.1 %, the splat maps by 4 %.
+constexpr std::size_t kStripeBytes = 63 * 1024;
 
 // What libpng's callbacks reach: where the bytes go (a file or memory), the
 // text of the error that stopped libpng and of the warning before it.
