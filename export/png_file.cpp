@@ -27,13 +27,18 @@ constexpr int kMemoryLevel = 8;  // zlib's default
 constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
 constexpr std::uint8_t kFilterNone = 0, kFilterUp = 2;
 
-// Filtered bytes a stripe holds at most. Each stripe is compressed on its own
-// (its deflate data ends on a byte boundary and the next stripe's continues
+// The filtered rows are compressed in segments of whole rows, each on its own
+// (its deflate data ends on a byte boundary and the next segment's continues
 // the stream), within zlib's 64 KB window: past it, zlib slides the window, a
 // pass over its whole hash table for every further 32 KB, which doubles the
-// time of a depth-10 splat map. Stripes this small cost the compression
-// little: the depth-10 texture grows by 0.1 %, the splat maps by 4 %.
-constexpr std::size_t kStripeBytes = 63 * 1024;
+// time of a depth-10 splat map. Segments this small cost the compression
+// little: the depth-10 texture grows by 0.1 %, the splat maps by 4 % (but by
+// 2 % more for the texture were they cut within rows). A row longer than a
+// segment is cut into segments of this size.
+constexpr std::size_t kSegmentBytes = 63 * 1024;
+// Segments a stripe of rows holds, handed from one thread to the other at a
+// time.
+constexpr int kSegmentsPerStripe = 4;
 
 // What libpng's callbacks reach: where the bytes go (a file or memory), the
 // text of the error that stopped libpng and of the warning before it.
@@ -155,14 +160,16 @@ void FilterUp(const std::uint8_t* row, const std::uint8_t* above, std::size_t by
   for (std::size_t b = 0; b < bytes; ++b) out[b] = static_cast<std::uint8_t>(row[b] - above[b]);
 }
 
-// Rows a stripe of the layout holds: as many filtered rows as fit in
-// kStripeBytes, at least one.
-int StripeRows(const PngLayout& layout) {
-  return static_cast<int>(std::max<std::size_t>(1, kStripeBytes / (PngRowBytes(layout) + 1)));
+// Rows a segment of the layout holds: as many filtered rows as fit in
+// kSegmentBytes, at least one.
+int SegmentRows(const PngLayout& layout) {
+  return static_cast<int>(std::max<std::size_t>(1, kSegmentBytes / (PngRowBytes(layout) + 1)));
 }
 
-// One stripe compressed: its part of the deflate data, the Adler-32 checksum
-// of its filtered bytes and their count.
+int StripeRows(const PngLayout& layout) { return kSegmentsPerStripe * SegmentRows(layout); }
+
+// One stripe compressed: its part of the deflate data (its segments'), the
+// Adler-32 checksum of its filtered bytes and their count.
 struct Stripe {
   std::vector<std::uint8_t> Bytes;
   std::size_t Size = 0;
@@ -190,8 +197,8 @@ class StripeCompressor {
   StripeCompressor& operator=(const StripeCompressor&) = delete;
 
   // Stripe k: rows k x rows_ onwards. The first stripe's data starts with the
-  // zlib header, and the last one's ends the deflate stream; the others end on
-  // a byte boundary without ending it.
+  // zlib header, and the last one's last segment ends the deflate stream; the
+  // other segments end on a byte boundary without ending it.
   void operator()(std::size_t k, Stripe& stripe) {
     const int first = static_cast<int>(k) * rows_;
     const int count = std::min(rows_, layout_.Height - first);
@@ -214,24 +221,30 @@ class StripeCompressor {
     stripe.FilteredBytes = static_cast<std::size_t>(out - filtered_.data());
     stripe.Adler = adler32_z(adler32_z(0, nullptr, 0), filtered_.data(), stripe.FilteredBytes);
 
-    // Room for the header, the worst case of deflate and the empty block that
-    // ends a stripe on a byte boundary.
-    const std::size_t room = sizeof kZlibHeader + deflateBound(&stream_, stripe.FilteredBytes) + 16;
+    // Room for the header and, a segment, the worst case of deflate and the
+    // empty block that ends it on a byte boundary.
+    const std::size_t segmentBytes = std::min(kSegmentBytes, static_cast<std::size_t>(SegmentRows(layout_)) * (rowBytes_ + 1));
+    const std::size_t segments = (stripe.FilteredBytes + segmentBytes - 1) / segmentBytes;
+    const std::size_t room = sizeof kZlibHeader + segments * (deflateBound(&stream_, segmentBytes) + 16);
     if (stripe.Bytes.size() < room) stripe.Bytes.resize(room);
-    std::size_t header = 0;
+    stripe.Size = 0;
     if (first == 0) {
       std::memcpy(stripe.Bytes.data(), kZlibHeader, sizeof kZlibHeader);
-      header = sizeof kZlibHeader;
+      stripe.Size = sizeof kZlibHeader;
     }
-    deflateReset(&stream_);
-    stream_.next_in = filtered_.data();
-    stream_.avail_in = static_cast<uInt>(stripe.FilteredBytes);
-    stream_.next_out = stripe.Bytes.data() + header;
-    stream_.avail_out = static_cast<uInt>(room - header);
-    const int status = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (status != (last ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0 || stream_.avail_out == 0)
-      throw WriteError(name_, "zlib could not compress the picture");
-    stripe.Size = room - stream_.avail_out;
+    for (std::size_t from = 0; from < stripe.FilteredBytes; from += segmentBytes) {
+      const std::size_t bytes = std::min(segmentBytes, stripe.FilteredBytes - from);
+      const bool end = last && from + bytes == stripe.FilteredBytes;
+      deflateReset(&stream_);
+      stream_.next_in = filtered_.data() + from;
+      stream_.avail_in = static_cast<uInt>(bytes);
+      stream_.next_out = stripe.Bytes.data() + stripe.Size;
+      stream_.avail_out = static_cast<uInt>(room - stripe.Size);
+      const int status = deflate(&stream_, end ? Z_FINISH : Z_SYNC_FLUSH);
+      if (status != (end ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0 || stream_.avail_out == 0)
+        throw WriteError(name_, "zlib could not compress the picture");
+      stripe.Size = room - stream_.avail_out;
+    }
   }
 
  private:
