@@ -35,7 +35,8 @@ std::function<void(int first, int count, std::uint8_t* rows)> MapRows(const land
           __builtin_prefetch(map[x + kMapColumnsAhead] + end - 1);
         }
         const T* column = map[x];
-        std::uint8_t* out = rows + static_cast<std::size_t>(band - first) * rowBytes + static_cast<std::size_t>(x) * pixelBytes;
+        std::uint8_t* out =
+            rows + static_cast<std::size_t>(band - first) * rowBytes + static_cast<std::size_t>(x) * pixelBytes;
         for (int y = band; y < end; ++y, out += rowBytes) pixel(column[y], out);
       }
     }

@@ -126,8 +126,8 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
         for (int corner = 0; corner < 3; ++corner) {
           // The number once, copied for each of its uses.
           char digits[24];
-          const std::string_view v(digits, static_cast<std::size_t>(
-                                               Put(digits, static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1) - digits));
+          const char* end = Put(digits, static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1);
+          const std::string_view v(digits, static_cast<std::size_t>(end - digits));
           out = Put(Put(Put(out, " "), v), separator);
           if (textured) out = Put(Put(out, v), "/");
           out = Put(out, v);

@@ -221,9 +221,10 @@ class StripeCompressor {
     stripe.FilteredBytes = static_cast<std::size_t>(out - filtered_.data());
     stripe.Adler = adler32_z(adler32_z(0, nullptr, 0), filtered_.data(), stripe.FilteredBytes);
 
-    // Room for the header and, a segment, the worst case of deflate and the
-    // empty block that ends it on a byte boundary.
-    const std::size_t segmentBytes = std::min(kSegmentBytes, static_cast<std::size_t>(SegmentRows(layout_)) * (rowBytes_ + 1));
+    // Room for the header and, for each segment, the worst case of deflate and
+    // the empty block that ends it on a byte boundary.
+    const std::size_t segmentBytes =
+        std::min(kSegmentBytes, static_cast<std::size_t>(SegmentRows(layout_)) * (rowBytes_ + 1));
     const std::size_t segments = (stripe.FilteredBytes + segmentBytes - 1) / segmentBytes;
     const std::size_t room = sizeof kZlibHeader + segments * (deflateBound(&stream_, segmentBytes) + 16);
     if (stripe.Bytes.size() < room) stripe.Bytes.resize(room);
@@ -277,7 +278,8 @@ void EncodeInto(PngSink& sink, const std::string& name, const PngLayout& layout,
         [&](const Stripe& stripe) {
           adler = adler32_combine(adler, stripe.Adler, static_cast<z_off_t>(stripe.FilteredBytes));
           // The stream ends with its checksum, big-endian.
-          const std::uint8_t checksum[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+          const std::uint8_t checksum[4] = {static_cast<std::uint8_t>(adler >> 24),
+                                            static_cast<std::uint8_t>(adler >> 16),
                                             static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
           const Piece pieces[2] = {{stripe.Bytes.data(), stripe.Size}, {checksum, ++written == stripes ? 4u : 0u}};
           failed = !WriteDataChunk(writer.Png(), pieces, 2);

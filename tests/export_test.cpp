@@ -183,11 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Writer{"heights_png16", [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 Committed(path, [&](auto& file) { exporting::WriteHeightsPng16(file, heights, exporting::BoundsOf(heights)); });
+                 Committed(path, [&](auto& file) {
+                   exporting::WriteHeightsPng16(file, heights, exporting::BoundsOf(heights));
+                 });
                }},
         Writer{"heights_r16", [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 Committed(path, [&](auto& file) { exporting::WriteHeightsR16(file, heights, exporting::BoundsOf(heights)); });
+                 Committed(path, [&](auto& file) {
+                   exporting::WriteHeightsR16(file, heights, exporting::BoundsOf(heights));
+                 });
                }},
         Writer{"heights_exr",
                [](const std::string& path) {

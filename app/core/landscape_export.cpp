@@ -263,9 +263,11 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
 
   auto writeMaps = [&](std::stop_token) {
     if (Wanted(kinds, ExportKind::HeightsPng16))
-      Step(steps, "heights.png", [&](exporting::AtomicFile& file) { exporting::WriteHeightsPng16(file, l.HeightMap, bounds); });
+      Step(steps, "heights.png",
+           [&](exporting::AtomicFile& file) { exporting::WriteHeightsPng16(file, l.HeightMap, bounds); });
     if (Wanted(kinds, ExportKind::HeightsR16))
-      Step(steps, "heights.r16", [&](exporting::AtomicFile& file) { exporting::WriteHeightsR16(file, l.HeightMap, bounds); });
+      Step(steps, "heights.r16",
+           [&](exporting::AtomicFile& file) { exporting::WriteHeightsR16(file, l.HeightMap, bounds); });
     if (Wanted(kinds, ExportKind::HeightsExr))
       Step(steps, "heights.exr", [&](exporting::AtomicFile& file) { exporting::WriteHeightsExr(file, l.HeightMap); });
     if (Wanted(kinds, ExportKind::Normals))
