@@ -1,9 +1,9 @@
 // The export of a depth-10 landscape (the panel's defaults: texture scale
 // position 2, "Realistic") against the time of its build: each kind of file on
 // its own, every kind together, and the simplification of the full mesh to
-// 200,000 triangles. The files go to a temporary folder. The build, every kind
-// and the simplification report the processor time of all their threads: on
-// a busy machine the fair comparison of work shared between both cores.
+// 200,000 triangles. The files go to a temporary folder. Each reports the
+// processor time of all its threads: on a busy machine the fair comparison of
+// work shared between both cores.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -78,7 +78,12 @@ void OneKind(benchmark::State& state) {
   kinds.set(static_cast<std::size_t>(info.Kind));
   Export(state, kinds);
 }
-BENCHMARK(OneKind)->DenseRange(0, app::kExportKindCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(OneKind)
+    ->DenseRange(0, app::kExportKindCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 
 // The full depth-10 mesh (2,097,152 triangles) simplified to 200,000.
 void SimplifyTo200k(benchmark::State& state) {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <ostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
 
 #include "export/atomic_file.h"
-#include "export/atomic_stream.h"
-#include "export/large_buffer.h"
 
 namespace exporting {
 namespace {
@@ -21,27 +21,51 @@ constexpr int kArrayBuffer = TINYGLTF_TARGET_ARRAY_BUFFER;
 constexpr std::size_t kLargestBinary = 0xFFFFFFFFu - (16u << 20);
 constexpr int kElementArrayBuffer = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
 
-// Appends bytes to the buffer at a four-byte boundary, as glTF asks of every
-// accessor's data, and returns their buffer view.
-int AddView(tinygltf::Model& model, const void* data, std::size_t size, int target) {
-  std::vector<unsigned char>& buffer = model.buffers[0].data;
-  buffer.resize((buffer.size() + 3) / 4 * 4);
+// The binary chunk's data: the mesh's arrays and the texture's PNG, each at a
+// four-byte boundary as glTF asks of every accessor's data. The parts are
+// written from where they are: a copy of tens of megabytes would cost more than
+// writing them, most of it in faults on the fresh memory.
+class BinaryChunk {
+ public:
+  struct Part {
+    const void* Data;
+    std::size_t Size;
+  };
+
+  // Places size bytes from data after the parts so far and returns their offset.
+  std::size_t Add(const void* data, std::size_t size) {
+    const std::size_t offset = Padded(size_);
+    parts_.push_back({data, size});
+    size_ = offset + size;
+    return offset;
+  }
+  std::size_t Size() const { return size_; }
+  const std::vector<Part>& Parts() const { return parts_; }
+
+  // n rounded up to the four-byte boundary at or after it.
+  static std::size_t Padded(std::size_t n) { return (n + 3) / 4 * 4; }
+
+ private:
+  std::vector<Part> parts_;
+  std::size_t size_ = 0;
+};
+
+// Places bytes in the binary chunk and returns their new buffer view.
+int AddView(tinygltf::Model& model, BinaryChunk& binary, const void* data, std::size_t size, int target) {
   tinygltf::BufferView view;
   view.buffer = 0;
-  view.byteOffset = buffer.size();
+  view.byteOffset = binary.Add(data, size);
   view.byteLength = size;
   view.target = target;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  buffer.insert(buffer.end(), bytes, bytes + size);
   model.bufferViews.push_back(view);
   return static_cast<int>(model.bufferViews.size() - 1);
 }
 
 // An accessor of count elements of type (VEC3, VEC2, SCALAR) over a new view.
-int AddAccessor(tinygltf::Model& model, const void* data, std::size_t size, int target, int componentType, int type,
-                std::size_t count) {
+int AddAccessor(tinygltf::Model& model, BinaryChunk& binary, const void* data, std::size_t size, int target,
+                int componentType, int type, std::size_t count) {
   tinygltf::Accessor accessor;
-  accessor.bufferView = AddView(model, data, size, target);
+  accessor.bufferView = AddView(model, binary, data, size, target);
   accessor.componentType = componentType;
   accessor.type = type;
   accessor.count = count;
@@ -61,29 +85,31 @@ void SetBounds(tinygltf::Accessor& accessor, const std::vector<float>& positions
   accessor.maxValues = highest;
 }
 
+// The document of the mesh, its buffer views placed in binary (whose parts
+// point into mesh and texturePng). The model's one buffer holds no data: its
+// bytes are binary's.
 tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng,
-                               std::size_t binaryBytes) {
+                               BinaryChunk& binary) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Orvanta";
   model.buffers.emplace_back();
-  ReserveLarge(model.buffers[0].data, binaryBytes + 16);  // with the padding between views
 
   const std::size_t vertices = mesh.VertexCount();
   tinygltf::Primitive primitive;
   primitive.mode = TINYGLTF_MODE_TRIANGLES;
   primitive.attributes["POSITION"] =
-      AddAccessor(model, mesh.Positions.data(), mesh.Positions.size() * sizeof(float), kArrayBuffer,
+      AddAccessor(model, binary, mesh.Positions.data(), mesh.Positions.size() * sizeof(float), kArrayBuffer,
                   TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
   SetBounds(model.accessors.back(), mesh.Positions);
-  primitive.attributes["NORMAL"] = AddAccessor(model, mesh.Normals.data(), mesh.Normals.size() * sizeof(float),
+  primitive.attributes["NORMAL"] = AddAccessor(model, binary, mesh.Normals.data(), mesh.Normals.size() * sizeof(float),
                                                kArrayBuffer, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
   const bool textured = texturePng && !mesh.TexCoords.empty();
   if (textured)
     primitive.attributes["TEXCOORD_0"] =
-        AddAccessor(model, mesh.TexCoords.data(), mesh.TexCoords.size() * sizeof(float), kArrayBuffer,
+        AddAccessor(model, binary, mesh.TexCoords.data(), mesh.TexCoords.size() * sizeof(float), kArrayBuffer,
                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, vertices);
-  primitive.indices = AddAccessor(model, mesh.Indices.data(), mesh.Indices.size() * sizeof(std::uint32_t),
+  primitive.indices = AddAccessor(model, binary, mesh.Indices.data(), mesh.Indices.size() * sizeof(std::uint32_t),
                                   kElementArrayBuffer, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
                                   mesh.Indices.size());
 
@@ -96,7 +122,7 @@ tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::u
     tinygltf::Image image;
     image.name = "texture";
     image.mimeType = "image/png";
-    image.bufferView = AddView(model, texturePng->data(), texturePng->size(), 0);
+    image.bufferView = AddView(model, binary, texturePng->data(), texturePng->size(), 0);
     model.images.push_back(image);
     tinygltf::Sampler sampler;
     sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
@@ -139,16 +165,60 @@ std::size_t BinaryBytes(const std::string& name, const TerrainMesh& mesh, const 
   return binary;
 }
 
+// The glb container: a header ("glTF", its version, the file's length) and two
+// chunks, each its length, its type and its data, all words little-endian.
+constexpr std::uint32_t kGlbMagic = 0x46546C67;     // "glTF"
+constexpr std::uint32_t kJsonChunk = 0x4E4F534A;    // "JSON"
+constexpr std::uint32_t kBinaryChunk = 0x004E4942;  // "BIN\0"
+
+void AppendWord(AtomicFile& file, std::uint32_t word) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                  static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+  file.Append(bytes, sizeof bytes);
+}
+
+// The JSON chunk's text: the model as tinygltf writes it, with the one buffer
+// saying the binary chunk's length instead of holding its bytes (tinygltf
+// would copy them twice on the way, and embed an empty buffer as a data URI).
+std::string DocumentJson(const tinygltf::Model& model, std::size_t binaryBytes, AtomicFile& file) {
+  std::ostringstream text;
+  tinygltf::TinyGLTF writer;
+  if (!writer.WriteGltfSceneToStream(&model, text, false, false)) {
+    file.SetFailure("tinygltf could not write the mesh");
+    return {};
+  }
+  nlohmann::json document = nlohmann::json::parse(text.str());
+  document["buffers"] = nlohmann::json::array({{{"byteLength", binaryBytes}}});
+  return document.dump();
+}
+
 }  // namespace
 
 void WriteGlbInto(AtomicFile& file, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
-  const std::size_t binary = BinaryBytes(file.Path(), mesh, texturePng);
+  BinaryBytes(file.Path(), mesh, texturePng);
   try {
+    BinaryChunk binary;
     const tinygltf::Model model = LandscapeModel(mesh, texturePng, binary);
-    AtomicFileStreamBuf buffer(file);
-    std::ostream stream(&buffer);
-    tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToStream(&model, stream, false, true)) file.SetFailure("tinygltf could not write the mesh");
+    const std::string json = DocumentJson(model, binary.Size(), file);
+    if (file.Failed()) return;
+    const std::size_t jsonChunk = BinaryChunk::Padded(json.size()), binaryChunk = BinaryChunk::Padded(binary.Size());
+    AppendWord(file, kGlbMagic);
+    AppendWord(file, 2);  // the container's version
+    AppendWord(file, static_cast<std::uint32_t>(12 + 8 + jsonChunk + 8 + binaryChunk));
+    AppendWord(file, static_cast<std::uint32_t>(jsonChunk));
+    AppendWord(file, kJsonChunk);
+    file.Append(json.data(), json.size());
+    file.Append("   ", jsonChunk - json.size());  // the JSON chunk is padded with spaces
+    AppendWord(file, static_cast<std::uint32_t>(binaryChunk));
+    AppendWord(file, kBinaryChunk);
+    constexpr char kZeros[4] = {};  // the binary chunk with zeros
+    std::size_t written = 0;
+    for (const BinaryChunk::Part& part : binary.Parts()) {
+      file.Append(kZeros, BinaryChunk::Padded(written) - written);
+      file.Append(part.Data, part.Size);
+      written = BinaryChunk::Padded(written) + part.Size;
+    }
+    file.Append(kZeros, binaryChunk - written);
   } catch (const std::bad_alloc&) {
     throw WriteError(file.Path(), "out of memory");
   }

@@ -1,5 +1,7 @@
 #pragma once
-// The landscape mesh as a glTF 2.0 binary file (.glb), written with tinygltf.
+// The landscape mesh as a glTF 2.0 binary file (.glb): tinygltf forms the
+// document, and the mesh's arrays are written into the binary chunk from where
+// they are.
 #include <cstdint>
 #include <string>
 #include <vector>

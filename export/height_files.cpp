@@ -63,36 +63,38 @@ std::uint16_t HeightSample(float h, const HeightBounds& bounds) {
   // instead of a library call that keeps the inexact flag.
   const long double v = std::rint((static_cast<long double>(h) - bounds.Lowest) / range * 65535.0L);
   if (!(v > 0)) return 0;
-  return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(v);
+  // Through a double, which holds the whole number exactly: the conversion of
+  // an extended value to an integer switches the x87 rounding mode there and
+  // back, which on some processors costs several times the formula.
+  return v >= 65535.0L ? 65535 : static_cast<std::uint16_t>(static_cast<double>(v));
 }
 
-void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
+void WriteHeightsPng16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   const int side = heights.Side();
-  WritePngFile(path, {side, side, 16, PngColour::Grey}, MapRows(side, 2, [&](int x, int y, std::uint8_t* out) {
-                 const std::uint16_t v = HeightSample(heights[x][y], bounds);
+  WritePng(file, {side, side, 16, PngColour::Grey}, MapRows(heights, 2, [&](float h, std::uint8_t* out) {
+                 const std::uint16_t v = HeightSample(h, bounds);
                  out[0] = static_cast<std::uint8_t>(v >> 8);  // PNG stores samples big-endian
                  out[1] = static_cast<std::uint8_t>(v);
                }));
 }
 
-void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
-  AtomicFile file(path);
+void WriteHeightsR16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds) {
   const int side = heights.Side();
-  const auto fill = MapRows(side, 2, [&](int x, int y, std::uint8_t* out) {
-    const std::uint16_t v = HeightSample(heights[x][y], bounds);
+  const auto fill = MapRows(heights, 2, [&](float h, std::uint8_t* out) {
+    const std::uint16_t v = HeightSample(h, bounds);
     out[0] = static_cast<std::uint8_t>(v);
     out[1] = static_cast<std::uint8_t>(v >> 8);
   });
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(side) * 2);
-  for (int y = 0; y < side && !file.Failed(); ++y) {
-    fill(y, row.data());
-    file.Append(row.data(), row.size());
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * 2 * kMapRowsPerBand);
+  for (int y = 0; y < side && !file.Failed(); y += kMapRowsPerBand) {
+    const int count = std::min(kMapRowsPerBand, side - y);
+    fill(y, count, rows.data());
+    file.Append(rows.data(), static_cast<std::size_t>(side) * 2 * count);
     landscape::YieldToUserInterface();
   }
-  file.Commit();
 }
 
-void WriteHeightsExr(const std::string& path, const landscape::tMapOfSingle& heights) {
+void WriteHeightsExr(AtomicFile& file, const landscape::tMapOfSingle& heights) {
   const int side = heights.Side();
   MemoryExrStream stream;
   try {
@@ -111,11 +113,11 @@ void WriteHeightsExr(const std::string& path, const landscape::tMapOfSingle& hei
       landscape::YieldToUserInterface();
     }
   } catch (const Iex::BaseExc& e) {
-    throw WriteError(path, e.what());
+    throw WriteError(file.Path(), e.what());
   } catch (const std::bad_alloc&) {
-    throw WriteError(path, "out of memory");
+    throw WriteError(file.Path(), "out of memory");
   }
-  WriteFileAtomically(path, stream.Bytes().data(), stream.Bytes().size());
+  file.Append(stream.Bytes().data(), stream.Bytes().size());
 }
 
 }  // namespace exporting

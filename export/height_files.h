@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export/atomic_file.h"
 #include "landscape/maps.h"
 
 namespace exporting {
@@ -22,18 +23,22 @@ HeightBounds BoundsOf(const landscape::tMapOfSingle& heights);
 // to even; 0 everywhere on a flat map.
 std::uint16_t HeightSample(float h, const HeightBounds& bounds);
 
+// Each writer below writes its whole file into file and leaves the commit to
+// the caller (atomic_file.h). It throws WriteError naming the file and the
+// reason when it cannot write it; a failed append may instead be kept in
+// file for its commit.
+
 // A 16-bit greyscale PNG of side x side pixels, pixel (x, y) the sample of
-// heights[x][y]. Throws WriteError naming the file and the reason, leaving no
-// file then.
-void WriteHeightsPng16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds);
+// heights[x][y].
+void WriteHeightsPng16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds);
 
 // The same samples as little-endian 16-bit integers without a header, row by
-// row. Throws WriteError as above.
-void WriteHeightsR16(const std::string& path, const landscape::tMapOfSingle& heights, const HeightBounds& bounds);
+// row.
+void WriteHeightsR16(AtomicFile& file, const landscape::tMapOfSingle& heights, const HeightBounds& bounds);
 
 // An OpenEXR image of side x side pixels with one FLOAT channel "Y" holding the
-// heights exactly, in height units (ZIP compressed, lossless). Throws
-// WriteError as above, with OpenEXR's message as the reason.
-void WriteHeightsExr(const std::string& path, const landscape::tMapOfSingle& heights);
+// heights exactly, in height units (ZIP compressed, lossless); OpenEXR's
+// message is the reason of its failures.
+void WriteHeightsExr(AtomicFile& file, const landscape::tMapOfSingle& heights);
 
 }  // namespace exporting

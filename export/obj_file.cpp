@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,20 +28,14 @@ char* Put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
-// The shortest text that reads back as exactly v.
-char* Put(char* out, float v) { return std::to_chars(out, out + 32, v).ptr; }
 char* Put(char* out, std::size_t v) { return std::to_chars(out, out + 24, v).ptr; }
 
-// "<tag> a b c\n" of count values from values.
-char* PutValues(char* out, std::string_view tag, const float* values, int count) {
-  out = Put(out, tag);
-  for (int k = 0; k < count; ++k) out = Put(Put(out, " "), values[k]);
-  return Put(out, "\n");
-}
-
-// The texts of the values last formed, by their bits. The mesh's x and z and
-// its texture coordinates lie on the grid, a few thousand values at most, so
-// nearly all are formed once instead of at every vertex.
+// The shortest texts that read back as exactly the values last formed, by
+// their bits. The mesh's x and z and its texture coordinates lie on the grid,
+// a few thousand values at most, so nearly all are formed once instead of at
+// every vertex; heights and normals repeat too, most of all where the sea lies
+// flat (a depth-10 landscape's most common four thousand normal components
+// make seven eighths of them).
 class RecentTexts {
  public:
   char* Put(char* out, float v) {
@@ -102,7 +97,7 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
       for (std::size_t v = block.First; v < block.Last; ++v) {
         const float* p = &mesh.Positions[3 * v];
         out = recent.Put(Put(out, "v "), p[0]);
-        out = Put(Put(out, " "), p[1]);
+        out = recent.Put(Put(out, " "), p[1]);
         out = recent.Put(Put(out, " "), p[2]);
         out = Put(out, "\n");
       }
@@ -115,7 +110,11 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
       }
       break;
     case Lines::Normals:
-      for (std::size_t v = block.First; v < block.Last; ++v) out = PutValues(out, "vn", &mesh.Normals[3 * v], 3);
+      for (std::size_t v = block.First; v < block.Last; ++v) {
+        out = Put(out, "vn");
+        for (int k = 0; k < 3; ++k) out = recent.Put(Put(out, " "), mesh.Normals[3 * v + k]);
+        out = Put(out, "\n");
+      }
       break;
     case Lines::Triangles: {
       if (block.First == 0) out = Put(Put(Put(out, "usemtl "), kMaterialName), "\n");
@@ -125,7 +124,10 @@ char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& 
       for (std::size_t t = block.First; t < block.Last; ++t) {
         out = Put(out, "f");
         for (int corner = 0; corner < 3; ++corner) {
-          const std::size_t v = static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1;
+          // The number once, copied for each of its uses.
+          char digits[24];
+          const char* end = Put(digits, static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1);
+          const std::string_view v(digits, static_cast<std::size_t>(end - digits));
           out = Put(Put(Put(out, " "), v), separator);
           if (textured) out = Put(Put(out, v), "/");
           out = Put(out, v);
@@ -147,21 +149,25 @@ void WriteMaterial(AtomicFile& file, const std::string& textureName) {
 
 }  // namespace
 
-void WriteObj(const std::string& objPath, const std::string& mtlPath, const std::string& mtlName,
-              const TerrainMesh& mesh, const std::string& textureName) {
-  // The material is kept back until the mesh is complete, so that a failure
-  // leaves neither file.
-  AtomicFile material(mtlPath);
+void WriteObj(AtomicFile& file, AtomicFile& material, const std::string& mtlName, const TerrainMesh& mesh,
+              const std::string& textureName) {
   WriteMaterial(material, textureName);
-  AtomicFile file(objPath);
   const std::vector<Block> blocks = BlocksOf(mesh);
   // Room for the lines and the text before the first of a kind.
   const std::size_t blockBytes = kLinesPerBlock * kLongestLine + mtlName.size() + 64;
-  AppendBlocksInOrder(file, blocks.size(), blockBytes, [&](std::size_t k, char* out) {
-    return static_cast<std::size_t>(FormBlock(blocks[k], mesh, mtlName, out) - out);
-  });
-  file.Commit();
-  material.Commit();
+  struct TextBlock {
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
+  };
+  FormBlocksInOrder<TextBlock>(
+      blocks.size(),
+      [&] {
+        return [&](std::size_t k, TextBlock& block) {
+          if (!block.Bytes) block.Bytes.reset(new char[blockBytes]);
+          block.Size = static_cast<std::size_t>(FormBlock(blocks[k], mesh, mtlName, block.Bytes.get()) - block.Bytes.get());
+        };
+      },
+      [&](const TextBlock& block) { return file.Append(block.Bytes.get(), block.Size); });
 }
 
 }  // namespace exporting

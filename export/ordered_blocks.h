@@ -1,88 +1,100 @@
 #pragma once
-// A large file made of independent blocks (the lines of an OBJ file): both
-// cores form blocks while the calling thread appends them to the file in
-// order, so that the text is formed twice as fast and written meanwhile.
+// A large output made of independent blocks (the lines of an OBJ file, the
+// stripes of a PNG picture): both cores form blocks while the calling thread
+// hands them on in order, so that they are formed twice as fast and written
+// meanwhile.
 #include <condition_variable>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <vector>
 
-#include "export/atomic_file.h"
 #include "landscape/both_cores.h"
 #include "landscape/progress.h"
 
 namespace exporting {
 
-// Appends blocks 0 .. count - 1 to file in that order, block k being the
-// bytes form(k, out) writes to out (room for blockBytes) and whose count it
-// returns. form runs on the calling thread and a helper, so it must only read
-// shared data; its result must not depend on the thread. The calling thread
-// yields after each block it appends (the hook may throw to cancel); after a
-// failed append the remaining blocks are skipped, the file keeping the reason.
-template <typename Form>
-void AppendBlocksInOrder(AtomicFile& file, std::size_t count, std::size_t blockBytes, Form form) {
-  // Per core one block being formed and one waiting to be written.
+// Who forms the blocks: both cores, the calling thread yielding after each
+// block it hands on (the hook may throw to cancel); or the calling thread
+// alone without yielding, for work already running on a helper thread.
+enum class BlockSharing { BothCores, ThisThreadOnly };
+
+// Forms blocks 0 .. count - 1 and hands each to consume(block) on the calling
+// thread, in that order. Each thread forming blocks first makes its own former
+// with makeFormer() (so that scratch memory is per thread), then calls
+// former(k, block) to form block k in block, a Block that is reused: it holds
+// whatever an earlier block left in it. Formers run on two threads at once, so
+// they must only read shared data, and a block must not depend on the thread
+// forming it. consume returns false to stop early: the remaining blocks are
+// skipped.
+template <typename Block, typename MakeFormer, typename Consume>
+void FormBlocksInOrder(std::size_t count, MakeFormer makeFormer, Consume consume,
+                       BlockSharing sharing = BlockSharing::BothCores) {
+  if (sharing == BlockSharing::ThisThreadOnly || !landscape::SecondCoreAvailable() || count < 2) {
+    auto former = makeFormer();
+    Block block;
+    for (std::size_t k = 0; k < count; ++k) {
+      former(k, block);
+      if (!consume(block)) return;
+      if (sharing == BlockSharing::BothCores) landscape::YieldToUserInterface();
+    }
+    return;
+  }
+  // Per core one block being formed and one waiting to be handed on.
   constexpr std::size_t kSlots = 4;
   struct Slot {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
+    Block block;
     bool ready = false;
   };
-  std::vector<Slot> slots(kSlots);
-  for (Slot& slot : slots) slot.bytes.reset(new char[blockBytes]);
+  std::vector<Slot> ring(kSlots);  // not "slots", which Qt defines as a macro
   std::mutex mutex;
   std::condition_variable_any changed;
-  std::size_t next = 0;     // the next block to form
-  std::size_t written = 0;  // blocks appended
-  bool abandoned = false;   // the file failed: form no more
-  auto claimable = [&] { return !abandoned && next < count && next < written + kSlots; };
+  std::size_t next = 0;      // the next block to form
+  std::size_t consumed = 0;  // blocks handed on
+  bool stopped = false;      // consume said stop: form no more
+  auto claimable = [&] { return !stopped && next < count && next < consumed + kSlots; };
   // Forms the claimed block k, with the lock released meanwhile.
-  auto formBlock = [&](std::unique_lock<std::mutex>& lock, std::size_t k) {
-    Slot& slot = slots[k % kSlots];
+  auto formBlock = [&](auto& former, std::unique_lock<std::mutex>& lock, std::size_t k) {
+    Slot& slot = ring[k % kSlots];
     lock.unlock();
-    const std::size_t size = form(k, slot.bytes.get());
+    former(k, slot.block);
     lock.lock();
-    slot.size = size;
     slot.ready = true;
     changed.notify_all();
   };
   auto helper = [&](std::stop_token stop) {
+    auto former = makeFormer();
     std::unique_lock lock(mutex);
-    while (changed.wait(lock, stop, [&] { return claimable() || abandoned || next >= count; }) &&
+    while (changed.wait(lock, stop, [&] { return claimable() || stopped || next >= count; }) &&
            !stop.stop_requested() && claimable())
-      formBlock(lock, next++);
+      formBlock(former, lock, next++);
   };
   auto caller = [&](std::stop_token stop) {
+    auto former = makeFormer();
     std::unique_lock lock(mutex);
-    while (written < count && !abandoned) {
-      Slot& slot = slots[written % kSlots];
+    while (consumed < count && !stopped) {
+      Slot& slot = ring[consumed % kSlots];
       if (!slot.ready) {
         if (claimable()) {
-          formBlock(lock, next++);
+          formBlock(former, lock, next++);
         } else if (!changed.wait(lock, stop, [&] { return slot.ready; })) {
           return;
         }
         continue;
       }
       lock.unlock();
-      const bool appended = file.Append(slot.bytes.get(), slot.size);
+      const bool more = consume(slot.block);
       lock.lock();
       slot.ready = false;
-      ++written;
-      abandoned = !appended;
+      ++consumed;
+      stopped = !more;
       changed.notify_all();
       lock.unlock();
       landscape::YieldToUserInterface();
       lock.lock();
     }
   };
-  if (landscape::SecondCoreAvailable() && count > 1) {
-    landscape::ShareWithHelperThread(helper, caller);
-  } else {
-    caller({});
-  }
+  landscape::ShareWithHelperThread(helper, caller);
 }
 
 }  // namespace exporting

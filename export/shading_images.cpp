@@ -28,16 +28,16 @@ void NormalPixel(const platform::TVector4f& n, std::uint8_t* rgb) {
 
 std::uint8_t LightPixel(float light) { return Byte(light); }
 
-void WriteNormalsPng(const std::string& path, const landscape::tMapOfVector& normals) {
+void WriteNormalsPng(AtomicFile& file, const landscape::tMapOfVector& normals) {
   const int side = normals.Side();
-  WritePngFile(path, {side, side, 8, PngColour::Rgb},
-               MapRows(side, 3, [&](int x, int y, std::uint8_t* out) { NormalPixel(normals[x][y], out); }));
+  WritePng(file, {side, side, 8, PngColour::Rgb},
+               MapRows(normals, 3, NormalPixel));
 }
 
-void WriteLightPng(const std::string& path, const landscape::tMapOfSingle& light) {
+void WriteLightPng(AtomicFile& file, const landscape::tMapOfSingle& light) {
   const int side = light.Side();
-  WritePngFile(path, {side, side, 8, PngColour::Grey},
-               MapRows(side, 1, [&](int x, int y, std::uint8_t* out) { *out = LightPixel(light[x][y]); }));
+  WritePng(file, {side, side, 8, PngColour::Grey},
+               MapRows(light, 1, [](float v, std::uint8_t* out) { *out = LightPixel(v); }));
 }
 
 }  // namespace exporting

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export/atomic_file.h"
 #include "landscape/maps.h"
 
 namespace exporting {
@@ -18,13 +19,13 @@ void NormalPixel(const platform::TVector4f& normal, std::uint8_t* rgb);
 // A light factor (0 .. 1) as a grey level: times 255, rounded as above.
 std::uint8_t LightPixel(float light);
 
-// An 8-bit RGB PNG of the normal map, pixel (x, y) NormalPixel of
-// normals[x][y]. Throws WriteError naming the file and the reason, leaving no
-// file then.
-void WriteNormalsPng(const std::string& path, const landscape::tMapOfVector& normals);
+// An 8-bit RGB PNG of the normal map into file, pixel (x, y) NormalPixel of
+// normals[x][y]; the commit is the caller's. Throws WriteError naming the file
+// and the reason.
+void WriteNormalsPng(AtomicFile& file, const landscape::tMapOfVector& normals);
 
-// An 8-bit greyscale PNG of the light map at its own resolution, pixel (x, y)
-// LightPixel of light[x][y]. Throws WriteError as above.
-void WriteLightPng(const std::string& path, const landscape::tMapOfSingle& light);
+// An 8-bit greyscale PNG of the light map at its own resolution into file,
+// pixel (x, y) LightPixel of light[x][y]; as above.
+void WriteLightPng(AtomicFile& file, const landscape::tMapOfSingle& light);
 
 }  // namespace exporting

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "export/atomic_file.h"
+
 namespace exporting {
 
-// Writes an 8-bit RGBA PNG of side x side pixels for layers firstLayer ..
-// firstLayer + 3 (red, green, blue, alpha): pixel (x, y) has 255 in the
-// channel of layers[y x side + x] when that layer is among the four, 0 in the
-// others. Throws WriteError naming the file and the reason, leaving no file
-// then.
-void WriteSplatPng(const std::string& path, const std::uint8_t* layers, int side, int firstLayer);
+// Writes an 8-bit RGBA PNG of side x side pixels into file for layers
+// firstLayer .. firstLayer + 3 (red, green, blue, alpha): pixel (x, y) has 255
+// in the channel of layers[y x side + x] when that layer is among the four, 0
+// in the others. The commit is the caller's. Throws WriteError naming the file
+// and the reason.
+void WriteSplatPng(AtomicFile& file, const std::uint8_t* layers, int side, int firstLayer);
 
 }  // namespace exporting

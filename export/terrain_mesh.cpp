@@ -25,6 +25,8 @@ constexpr int kPieceCells = 64;
 // the whole mesh still chooses where the detail goes, and simplifies the seams
 // between the pieces.
 constexpr double kPieceShare = 1.5;
+// Rows of points a band of the grid mesh holds, formed on both cores.
+constexpr int kMeshRowsPerBand = 64;
 
 // Sizes v to count elements, refusing what the machine cannot hold first.
 template <typename T>
@@ -84,11 +86,12 @@ std::size_t SimplifyKeepingBorder(std::uint32_t* destination, const std::vector<
                           3 * maxTriangles, FLT_MAX, meshopt_SimplifyLockBorder, nullptr);
 }
 
-// The two triangles of each cell of a grid of side points, numbered j x side +
-// i, split along the diagonal from (i, j) to (i + 1, j + 1), counter-clockwise
-// seen from above.
-void GridIndices(int side, std::uint32_t* index) {
-  for (int j = 0; j + 1 < side; ++j) {
+// The two triangles of each cell of rows first .. last - 1 of cells of a grid
+// of side points, numbered j x side + i, split along the diagonal from (i, j)
+// to (i + 1, j + 1), counter-clockwise seen from above; six indices a cell,
+// from index on.
+void GridIndexRows(int side, int first, int last, std::uint32_t* index) {
+  for (int j = first; j < last; ++j) {
     for (int i = 0; i + 1 < side; ++i) {
       const std::uint32_t a = static_cast<std::uint32_t>(j) * side + i;  // (i, j)
       const std::uint32_t b = a + 1;                                    // (i + 1, j)
@@ -99,6 +102,9 @@ void GridIndices(int side, std::uint32_t* index) {
     }
   }
 }
+
+// Every cell's triangles.
+void GridIndices(int side, std::uint32_t* index) { GridIndexRows(side, 0, side - 1, index); }
 
 // Replaces the indices of a full grid of side points by those of its pieces
 // of kPieceCells cells a side, each simplified on its own with its border
@@ -155,24 +161,32 @@ TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tM
   SizeFor(mesh.Indices, 6 * cells);
 
   const long double last = side > 1 ? side - 1 : 1;
-  for (int j = 0; j < side; ++j) {
-    const float z = static_cast<float>(j * static_cast<long double>(frame.Z));
-    const float v = static_cast<float>(j / last);
-    for (int i = 0; i < side; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j) * side + i;
-      mesh.Positions[3 * k] = static_cast<float>(i * static_cast<long double>(frame.X));
-      mesh.Positions[3 * k + 1] = static_cast<float>(heights[i][j] * static_cast<long double>(frame.Y));
-      mesh.Positions[3 * k + 2] = z;
-      MeshNormal(normals[i][j], frame, normalFrame, &mesh.Normals[3 * k]);
-      if (texCoords) {
-        mesh.TexCoords[2 * k] = static_cast<float>(i / last);
-        mesh.TexCoords[2 * k + 1] = v;
-      }
-    }
-    landscape::YieldToUserInterface();
-  }
+  // Rows of points on both cores, band by band, each band's yields after it.
+  landscape::InBandsOnBothCores(
+      side - 1, kMeshRowsPerBand,
+      [&](int first, int end) {
+        for (int j = first; j < end; ++j) {
+          const float z = static_cast<float>(j * static_cast<long double>(frame.Z));
+          const float v = static_cast<float>(j / last);
+          for (int i = 0; i < side; ++i) {
+            const std::size_t k = static_cast<std::size_t>(j) * side + i;
+            mesh.Positions[3 * k] = static_cast<float>(i * static_cast<long double>(frame.X));
+            mesh.Positions[3 * k + 1] = static_cast<float>(heights[i][j] * static_cast<long double>(frame.Y));
+            mesh.Positions[3 * k + 2] = z;
+            MeshNormal(normals[i][j], frame, normalFrame, &mesh.Normals[3 * k]);
+            if (texCoords) {
+              mesh.TexCoords[2 * k] = static_cast<float>(i / last);
+              mesh.TexCoords[2 * k + 1] = v;
+            }
+          }
+        }
+        // The cells below these rows of points.
+        const int cellsEnd = std::min(end, side - 1);
+        if (first < cellsEnd)
+          GridIndexRows(side, first, cellsEnd, &mesh.Indices[6 * static_cast<std::size_t>(first) * (side - 1)]);
+      },
+      [](int first, int end) { landscape::YieldToUserInterfaceTimes(end - first); });
 
-  GridIndices(side, mesh.Indices.data());
   mesh.GridSide = side;
   return mesh;
 }

@@ -35,7 +35,8 @@ struct TerrainMesh {
 // is the first index. Each cell is split along its diagonal from (i, j) to
 // (i + 1, j + 1), as the landscape interpolates its heights. normals must have
 // the heights' size. Throws std::bad_alloc when the mesh does not fit in
-// memory. Yields once per row of points.
+// memory. The rows are formed on both cores, band by band; the calling thread
+// yields once per row of points, a band's after it.
 TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
                      const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
 

@@ -41,7 +41,7 @@ std::vector<const platform::TBitmap24*> FindTileTextures(const landscape::tGLCus
 // outlive the filler.
 struct TextureRows {
   PngLayout layout;
-  std::function<void(int, std::uint8_t*)> fill;
+  PngRowsFiller fill;
 };
 
 TextureRows RowsOfTexture(const std::string& path, const landscape::tGLCustomRandomHDS& l,
@@ -51,15 +51,19 @@ TextureRows RowsOfTexture(const std::string& path, const landscape::tGLCustomRan
   if (n < 1 || width < 1) throw std::runtime_error("the landscape has no tile textures to write to " + path);
   const int side = width / n;
   auto tiles = std::make_shared<const std::vector<const platform::TBitmap24*>>(FindTileTextures(l, library, n, side));
-  return {{width, width, 8, PngColour::Rgb}, [tiles, n, side](int gy, std::uint8_t* row) {
-            const int j = gy / side, y = gy % side;
-            for (int i = 0; i < n; ++i) {
-              const std::uint8_t* src = (*tiles)[static_cast<std::size_t>(i) * n + j]->ScanLine(y);
-              std::uint8_t* dst = row + static_cast<std::size_t>(i) * side * 3;
-              for (int x = 0; x < side; ++x) {
-                dst[3 * x + 0] = src[3 * x + 2];  // red
-                dst[3 * x + 1] = src[3 * x + 1];  // green
-                dst[3 * x + 2] = src[3 * x + 0];  // blue
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  return {{width, width, 8, PngColour::Rgb}, [tiles, n, side, rowBytes](int first, int count, std::uint8_t* rows) {
+            for (int gy = first; gy < first + count; ++gy) {
+              const int j = gy / side, y = gy % side;
+              std::uint8_t* row = rows + static_cast<std::size_t>(gy - first) * rowBytes;
+              for (int i = 0; i < n; ++i) {
+                const std::uint8_t* src = (*tiles)[static_cast<std::size_t>(i) * n + j]->ScanLine(y);
+                std::uint8_t* dst = row + static_cast<std::size_t>(i) * side * 3;
+                for (int x = 0; x < side; ++x) {
+                  dst[3 * x + 0] = src[3 * x + 2];  // red
+                  dst[3 * x + 1] = src[3 * x + 1];  // green
+                  dst[3 * x + 2] = src[3 * x + 0];  // blue
+                }
               }
             }
           }};
@@ -74,12 +78,9 @@ void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHD
 }
 
 std::vector<std::uint8_t> EncodeTexturePng(const std::string& name, const landscape::tGLCustomRandomHDS& l,
-                                           platform::TGLMaterialLibrary& library, std::stop_token stop) {
+                                           platform::TGLMaterialLibrary& library) {
   const TextureRows rows = RowsOfTexture(name, l, library);
-  return EncodePng(name, rows.layout, [&](int y, std::uint8_t* row) {
-    if (stop.stop_requested()) throw TextureEncodingStopped();
-    rows.fill(y, row);
-  });
+  return EncodePng(name, rows.layout, rows.fill);
 }
 
 }  // namespace exporting

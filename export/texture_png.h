@@ -1,8 +1,6 @@
 #pragma once
 // Writes every tile texture of a built landscape into one RGB PNG.
 #include <cstdint>
-#include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,15 +17,9 @@ namespace exporting {
 void WriteTexturePng(const std::string& path, const landscape::tGLCustomRandomHDS& landscape,
                      platform::TGLMaterialLibrary& library);
 
-// The same PNG as bytes in memory (png_file.h's EncodePng, so it may run on a
-// helper thread while nothing changes the library); failures name name. A
-// stop requested through stop ends it with TextureEncodingStopped.
+// The same PNG as bytes in memory (png_file.h's EncodePng, on both cores,
+// yielding); failures name name.
 std::vector<std::uint8_t> EncodeTexturePng(const std::string& name, const landscape::tGLCustomRandomHDS& landscape,
-                                           platform::TGLMaterialLibrary& library, std::stop_token stop = {});
-
-class TextureEncodingStopped : public std::runtime_error {
- public:
-  TextureEncodingStopped() : std::runtime_error("the texture's encoding was stopped") {}
-};
+                                           platform::TGLMaterialLibrary& library);
 
 }  // namespace exporting

@@ -1,20 +1,25 @@
 // Output files are written whole or not at all, whatever writes them.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "export/commit_queue.h"
 #include "export/gltf_file.h"
 #include "export/height_files.h"
 #include "export/obj_file.h"
@@ -114,6 +119,14 @@ landscape::tMapOfVector NoiseNormals(int side) {
   return normals;
 }
 
+// Writes path through write(file) and commits it, as an export does.
+template <typename Write>
+void Committed(const std::string& path, Write write) {
+  exporting::AtomicFile file(path);
+  write(file);
+  file.Commit();
+}
+
 struct Writer {
   const char* label;
   std::function<void(const std::string& path)> write;
@@ -170,26 +183,36 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Writer{"heights_png16", [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 exporting::WriteHeightsPng16(path, heights, exporting::BoundsOf(heights));
+                 Committed(path, [&](auto& file) {
+                   exporting::WriteHeightsPng16(file, heights, exporting::BoundsOf(heights));
+                 });
                }},
         Writer{"heights_r16", [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 exporting::WriteHeightsR16(path, heights, exporting::BoundsOf(heights));
+                 Committed(path, [&](auto& file) {
+                   exporting::WriteHeightsR16(file, heights, exporting::BoundsOf(heights));
+                 });
                }},
-        Writer{"heights_exr", [](const std::string& path) { exporting::WriteHeightsExr(path, NoiseHeights(257)); }},
-        Writer{"normals_png", [](const std::string& path) { exporting::WriteNormalsPng(path, NoiseNormals(257)); }},
+        Writer{"heights_exr",
+               [](const std::string& path) {
+                 Committed(path, [](auto& file) { exporting::WriteHeightsExr(file, NoiseHeights(257)); });
+               }},
+        Writer{"normals_png",
+               [](const std::string& path) {
+                 Committed(path, [](auto& file) { exporting::WriteNormalsPng(file, NoiseNormals(257)); });
+               }},
         Writer{"light_png",
                [](const std::string& path) {
                  landscape::tMapOfSingle light = NoiseHeights(513);
                  for (int x = 0; x < light.Side(); ++x)
                    for (int y = 0; y < light.Side(); ++y) light[x][y] = NoiseByte(static_cast<std::uint32_t>(x * 7919 + y)) / 255.0f;
-                 exporting::WriteLightPng(path, light);
+                 Committed(path, [&](auto& file) { exporting::WriteLightPng(file, light); });
                }},
         Writer{"splat_png",
                [](const std::string& path) {
                  std::vector<std::uint8_t> layers(1024 * 1024);
                  for (std::size_t k = 0; k < layers.size(); ++k) layers[k] = NoiseByte(static_cast<std::uint32_t>(k)) % 6;
-                 exporting::WriteSplatPng(path, layers.data(), 1024, 0);
+                 Committed(path, [&](auto& file) { exporting::WriteSplatPng(file, layers.data(), 1024, 0); });
                }},
         Writer{"glb",
                [](const std::string& path) {
@@ -200,21 +223,151 @@ INSTANTIATE_TEST_SUITE_P(
                [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
                  // Its material file goes beside it and must not stay behind either.
-                 exporting::WriteObj(path, path + ".mtl", "x.mtl",
-                                     exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true), "texture.png");
+                 exporting::AtomicFile obj(path), mtl(path + ".mtl");
+                 exporting::WriteObj(obj, mtl, "x.mtl", exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true),
+                                     "texture.png");
+                 obj.Commit();
+                 mtl.Commit();
                }}),
     [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.label); });
+
+// Files committed in the background, in order: a failed commit is reported,
+// naming its file, to the next question, and the files queued after it are
+// discarded, while those before it stay.
+TEST(CommitQueue, AFailedCommitIsReportedAndTheFilesAfterItLeaveNone) {
+  const fs::path folder = fs::temp_directory_path() / ("orvanta_commits_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  auto file = [&](const char* name, const char* failure) {
+    auto f = std::make_unique<exporting::AtomicFile>((folder / name).string());
+    f->Append("bytes", 5);
+    if (failure) f->SetFailure(failure);
+    return f;
+  };
+  {
+    exporting::CommitQueue queue;
+    queue.Commit(file("first.out", nullptr));
+    queue.Commit(file("second.out", "the disk went away"));
+    queue.Commit(file("third.out", nullptr));
+    while (!queue.AllDone(std::chrono::milliseconds(100))) {
+    }
+    try {
+      queue.Committed();
+      ADD_FAILURE() << "a failed file was committed";
+    } catch (const exporting::WriteError& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write " + (folder / "second.out").string() + ": the disk went away");
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"first.out"});
+  fs::remove_all(folder);
+}
 
 TEST(PngFile, LibpngsOwnErrorBecomesTheMessageAndLeavesNoFile) {
   const fs::path folder = fs::temp_directory_path() / ("orvanta_png_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string path = (folder / "empty.png").string();
   try {
-    exporting::WritePngFile(path, {0, 4, 8, exporting::PngColour::Grey}, [](int, std::uint8_t*) {});
+    exporting::WritePngFile(path, {0, 4, 8, exporting::PngColour::Grey}, [](int, int, std::uint8_t*) {});
     ADD_FAILURE() << "a PNG without columns was written";
   } catch (const exporting::WriteError& e) {
     EXPECT_EQ(std::string(e.what()), "cannot write " + path + ": Invalid IHDR data (Image width is zero in IHDR)");
   }
+  EXPECT_TRUE(fs::is_empty(folder));
+  fs::remove_all(folder);
+}
+
+// A picture's rows as libpng reads them back from f, one after the other;
+// empty when libpng finds the file damaged (a bad checksum, a short stream).
+std::vector<std::uint8_t> ReadPngRows(std::FILE* f, exporting::PngLayout& layout) {
+  std::vector<std::uint8_t> rows;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return {};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  layout.Width = static_cast<int>(png_get_image_width(png, info));
+  layout.Height = static_cast<int>(png_get_image_height(png, info));
+  layout.BitDepth = png_get_bit_depth(png, info);
+  const int channels = png_get_channels(png, info);
+  layout.Colour = channels == 1 ? exporting::PngColour::Grey
+                                : channels == 3 ? exporting::PngColour::Rgb : exporting::PngColour::Rgba;
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  rows.resize(rowBytes * static_cast<std::size_t>(layout.Height));
+  for (int y = 0; y < layout.Height; ++y) png_read_row(png, rows.data() + rowBytes * y, nullptr);
+  png_read_end(png, nullptr);  // reads the stream to its end, checking its checksum
+  png_destroy_read_struct(&png, &info, nullptr);
+  return rows;
+}
+
+// Pixels that compress a little, as landscapes do: a slope with noise.
+std::uint8_t PictureByte(std::size_t row, std::size_t b) {
+  return static_cast<std::uint8_t>(row + b / 7 + NoiseByte(static_cast<std::uint32_t>(row * 131071 + b)) % 5);
+}
+
+exporting::PngRowsFiller PictureRows(const exporting::PngLayout& layout) {
+  const std::size_t rowBytes = exporting::PngRowBytes(layout);
+  return [rowBytes](int first, int count, std::uint8_t* rows) {
+    for (int y = first; y < first + count; ++y)
+      for (std::size_t b = 0; b < rowBytes; ++b) rows[(y - first) * rowBytes + b] = PictureByte(y, b);
+  };
+}
+
+// Large pictures are compressed in stripes of rows on both cores; each reads
+// back whole, whatever its shape against the stripes (rows longer than a
+// stripe, a last stripe cut short), and the bytes do not depend on the cores.
+class StripedPng : public testing::TestWithParam<exporting::PngLayout> {};
+
+TEST_P(StripedPng, ReadsBackWholeAndTheSameOnOneCore) {
+  const exporting::PngLayout layout = GetParam();
+  const fs::path folder = fs::temp_directory_path() / ("orvanta_striped_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string path = (folder / "picture.png").string();
+  exporting::WritePngFile(path, layout, PictureRows(layout));
+
+  exporting::PngLayout read;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::uint8_t> rows = ReadPngRows(f, read);
+  std::fclose(f);
+  ASSERT_FALSE(rows.empty()) << "libpng could not read the picture back";
+  EXPECT_EQ(read.Width, layout.Width);
+  EXPECT_EQ(read.Height, layout.Height);
+  EXPECT_EQ(read.BitDepth, layout.BitDepth);
+  EXPECT_EQ(read.Colour, layout.Colour);
+  const std::size_t rowBytes = exporting::PngRowBytes(layout);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(layout.Height); ++y)
+    for (std::size_t b = 0; b < rowBytes; ++b) ASSERT_EQ(rows[y * rowBytes + b], PictureByte(y, b)) << y << ", " << b;
+
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(file == exporting::EncodePng("picture.png", layout, PictureRows(layout),
+                                           exporting::BlockSharing::ThisThreadOnly));
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StripedPng,
+                         testing::Values(exporting::PngLayout{1001, 397, 8, exporting::PngColour::Rgb},
+                                         exporting::PngLayout{613, 1201, 16, exporting::PngColour::Grey},
+                                         exporting::PngLayout{3, 70001, 8, exporting::PngColour::Rgba},
+                                         exporting::PngLayout{300001, 3, 8, exporting::PngColour::Grey}));
+
+// A filler that fails on a stripe far from the first, on whichever core:
+// its exception comes out of the writer, which leaves no file.
+TEST(PngFile, AFailingFillerLeavesNoFile) {
+  const fs::path folder = fs::temp_directory_path() / ("orvanta_png_fill_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const exporting::PngLayout layout{2000, 2000, 8, exporting::PngColour::Rgb};
+  const exporting::PngRowsFiller rows = PictureRows(layout);
+  EXPECT_THROW(exporting::WritePngFile((folder / "failed.png").string(), layout,
+                                       [&](int first, int count, std::uint8_t* out) {
+                                         if (first + count > 1500) throw std::runtime_error("no pixels");
+                                         rows(first, count, out);
+                                       }),
+               std::runtime_error);
   EXPECT_TRUE(fs::is_empty(folder));
   fs::remove_all(folder);
 }

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/texture_file_names.h"
+#include "landscape/progress.h"
 
 namespace {
 
@@ -313,5 +315,64 @@ TEST_F(LandscapeExport, TheKhronosValidatorFindsNoErrors) {
   EXPECT_EQ(status, 0) << report << "(scripts/setup installs the validator into node_modules)";
   EXPECT_NE(report.find("landscape.glb: 0 errors"), std::string::npos) << report;
 }
+
+struct Cancelled : std::runtime_error {
+  Cancelled() : std::runtime_error("cancelled") {}
+};
+
+// Where a cancel comes: at the given yield of the given task.
+struct CancelPoint {
+  const char* Task;
+  int Yield;
+};
+
+// A cancel (a yield hook that throws) anywhere in an export ends it with the
+// cancel: every thread it started is joined, no temporary file stays behind,
+// and each file already there is whole, the same as the full export's.
+class CancelledExport : public LandscapeExport, public testing::WithParamInterface<CancelPoint> {
+ protected:
+  void TearDown() override { landscape::SetYieldHook(nullptr); }
+  static void CancelAtThePoint() {
+    if (built_->Landscape.TaskName == point_->Task && ++yields_ == point_->Yield) throw Cancelled();
+  }
+  static inline const CancelPoint* point_ = nullptr;
+  static inline int yields_ = 0;
+};
+
+TEST_P(CancelledExport, LeavesWholeFilesAndNoTemporaries) {
+  point_ = &GetParam();
+  yields_ = 0;
+  landscape::SetYieldHook(&CancelAtThePoint);
+  const fs::path folder = folder_ / "cancelled";
+  const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
+  EXPECT_THROW(app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
+                                    {folder.string(), "", app::ApplyingKinds(settings_), 0}),
+               Cancelled);
+  landscape::SetYieldHook(nullptr);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".part"), std::string::npos) << "a temporary stayed: " << name;
+    EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(Full(name.c_str()))) << name << " differs from the full export's";
+  }
+  fs::remove_all(folder);
+}
+
+// At depth 6 the mesh's rows yield 65 times after the task's first yield, the
+// OBJ's four blocks once each; the texture is one stripe.
+INSTANTIATE_TEST_SUITE_P(Points, CancelledExport,
+                         testing::Values(CancelPoint{"Writing landscape.obj", 1},    // before anything
+                                         CancelPoint{"Writing landscape.obj", 40},   // forming the mesh
+                                         CancelPoint{"Writing landscape.obj", 68},   // writing the OBJ
+                                         CancelPoint{"Writing texture.png", 2},      // the texture encoded
+                                         CancelPoint{"Writing heights.png", 2},      // beside the glb's writing
+                                         CancelPoint{"Writing splat1.png", 2},       // within a picture
+                                         CancelPoint{"Writing landscape.json", 1}),  // everything else written
+                         [](const testing::TestParamInfo<CancelPoint>& info) {
+                           std::string name = std::string(info.param.Task).substr(8) + "_" +
+                                              std::to_string(info.param.Yield);
+                           for (char& c : name)
+                             if (c == '.') c = '_';
+                           return name;
+                         });
 
 }  // namespace

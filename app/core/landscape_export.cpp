@@ -1,13 +1,15 @@
 #include "app/core/landscape_export.h"
 
-#include <exception>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "export/atomic_file.h"
+#include "export/commit_queue.h"
 #include "export/gltf_file.h"
 #include "export/height_files.h"
 #include "export/obj_file.h"
@@ -84,7 +86,13 @@ class RecomputedMaps {
   bool computed_ = false;
 };
 
-// Names files in the folder and reports their progress on the landscape.
+// How long the export waits for its last commits between yields.
+constexpr std::chrono::milliseconds kCommitWait{10};
+
+// Names files in the folder, reports their progress on the landscape, and
+// commits them on a thread of their own, so that one goes to the disk while
+// the next is formed. A file counts as written once handed over for its
+// commit; onFileWritten follows its commit.
 class FileSteps {
  public:
   FileSteps(landscape::tGLFractalHDS& l, const ExportRequest& request,
@@ -94,31 +102,49 @@ class FileSteps {
   std::string Name(std::string_view file) const { return PrefixedName(request_.Prefix, file); }
   std::string Path(std::string_view file) const { return (std::filesystem::path(request_.Folder) / Name(file)).string(); }
 
-  // Before writing file: the task name and share, and a yield.
+  // Before forming file: the task name and share, a yield, and the news of
+  // the commits since the last step (a failed commit ends the export here).
   void Start(std::string_view file) {
     l_.TaskName = "Writing " + Name(file);
     l_.TaskProgress = landscape::PercentageOf(static_cast<int>(written_), static_cast<int>(total_));
     landscape::YieldToUserInterface();
+    Report(commits_.Committed());
   }
-  void Done(std::string_view file) {
+  // The file's temporary, to be handed to Commit once complete.
+  std::unique_ptr<exporting::AtomicFile> Open(std::string_view file) {
+    return std::make_unique<exporting::AtomicFile>(Path(file));
+  }
+  void Commit(std::unique_ptr<exporting::AtomicFile> file) {
+    commits_.Commit(std::move(file));
     ++written_;
-    if (onFileWritten_) onFileWritten_(Path(file));
+  }
+  // Waits for the last commits, yielding meanwhile.
+  void Finish() {
+    while (!commits_.AllDone(kCommitWait)) landscape::YieldToUserInterface();
+    Report(commits_.Committed());
   }
 
  private:
+  void Report(const std::vector<std::string>& paths) const {
+    if (onFileWritten_)
+      for (const std::string& path : paths) onFileWritten_(path);
+  }
+
   landscape::tGLFractalHDS& l_;
   const ExportRequest& request_;
   const std::function<void(const std::string&)>& onFileWritten_;
   std::size_t total_;
-  std::size_t written_ = 0;
+  std::atomic<std::size_t> written_ = 0;  // Commit may come from a helper thread
+  exporting::CommitQueue commits_;
 };
 
-// Writes one file through write(path) as a step.
+// Writes one file through write(file) as a step.
 template <typename Write>
-void Step(FileSteps& steps, std::string_view file, Write write) {
-  steps.Start(file);
-  write(steps.Path(file));
-  steps.Done(file);
+void Step(FileSteps& steps, std::string_view name, Write write) {
+  steps.Start(name);
+  std::unique_ptr<exporting::AtomicFile> file = steps.Open(name);
+  write(*file);
+  steps.Commit(std::move(file));
 }
 
 nlohmann::ordered_json SidecarJson(const landscape::tGLFractalHDS& l, const KeptSettings& settings,
@@ -206,102 +232,88 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
 
   FileSteps steps(l, request, onFileWritten);
   const exporting::HeightBounds bounds = exporting::BoundsOf(l.HeightMap);
-  // The texture's one encoding, for texture.png and the glTF file, is the
-  // longest step that cannot be shared: it is made on the second core from the
-  // start, while this one writes the files that do not need it and makes the
-  // mesh.
-  const bool textured = l.LandCover && l.TilesPerSide() > 0;
-  const bool encodeTexture = textured && (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf));
-  std::vector<std::uint8_t> texturePng;
-  exporting::TerrainMesh mesh;
-  std::size_t meshTriangles = 0;
-  std::optional<RecomputedMaps> maps;
-  auto withoutTexture = [&](std::stop_token) {
-    if (Wanted(kinds, ExportKind::HeightsPng16))
-      Step(steps, "heights.png", [&](const std::string& path) { exporting::WriteHeightsPng16(path, l.HeightMap, bounds); });
-    if (Wanted(kinds, ExportKind::HeightsR16))
-      Step(steps, "heights.r16", [&](const std::string& path) { exporting::WriteHeightsR16(path, l.HeightMap, bounds); });
-    if (Wanted(kinds, ExportKind::HeightsExr))
-      Step(steps, "heights.exr", [&](const std::string& path) { exporting::WriteHeightsExr(path, l.HeightMap); });
+  const RecomputedMaps maps(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
 
-    maps.emplace(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
-    if (Wanted(kinds, ExportKind::Normals))
-      Step(steps, "normals.png", [&](const std::string& path) { exporting::WriteNormalsPng(path, l.NormalMap); });
-    if (Wanted(kinds, ExportKind::Light))
-      Step(steps, "light.png", [&](const std::string& path) { exporting::WriteLightPng(path, l.LightMap); });
-    if (Wanted(kinds, ExportKind::Splat)) {
-      const int side = sources.Classes.Side();
-      Step(steps, "splat0.png", [&](const std::string& path) {
-        exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Sea));
-      });
-      Step(steps, "splat1.png", [&](const std::string& path) {
-        exporting::WriteSplatPng(path, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Grass));
-      });
-    }
-    if (!NeedsMesh(kinds)) return;
+  // The meshes first: the OBJ's hundreds of megabytes then go to the disk
+  // while the texture is compressed.
+  const bool textured = l.LandCover && l.TilesPerSide() > 0;
+  exporting::TerrainMesh mesh;
+  if (NeedsMesh(kinds)) {
     steps.Start(Wanted(kinds, ExportKind::Obj) ? "landscape.obj" : "landscape.glb");
     mesh = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
     if (request.MeshTriangles > 0) exporting::SimplifyMesh(mesh, request.MeshTriangles);
-    meshTriangles = mesh.TriangleCount();
-  };
-  if (encodeTexture) {
-    landscape::ShareWithHelperThread(
-        [&](std::stop_token stop) {
-          texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library, stop);
-        },
-        withoutTexture);
-  } else {
-    withoutTexture({});
   }
-
-  // With both meshes wanted, the glTF file is written on the second core
-  // while this one writes the OBJ, and committed in its turn after the
-  // texture; a failure of its own is reported in that turn too.
-  std::optional<exporting::AtomicFile> glb;
-  std::exception_ptr glbFailure;
-  auto writeObj = [&](std::stop_token) {
+  const std::size_t meshTriangles = mesh.TriangleCount();
+  if (Wanted(kinds, ExportKind::Obj)) {
+    std::unique_ptr<exporting::AtomicFile> obj = steps.Open("landscape.obj");
+    std::unique_ptr<exporting::AtomicFile> mtl = steps.Open("landscape.mtl");
     const std::string texture = Wanted(kinds, ExportKind::Texture) ? steps.Name("texture.png") : "";
-    exporting::WriteObj(steps.Path("landscape.obj"), steps.Path("landscape.mtl"), steps.Name("landscape.mtl"), mesh,
-                        texture);
-    steps.Done("landscape.obj");
-    steps.Done("landscape.mtl");
-  };
-  if (Wanted(kinds, ExportKind::Obj) && Wanted(kinds, ExportKind::Gltf)) {
-    landscape::ShareWithHelperThread(
-        [&](std::stop_token stop) {
-          try {
-            glb.emplace(steps.Path("landscape.glb"));
-            if (!stop.stop_requested()) exporting::WriteGlbInto(*glb, mesh, encodeTexture ? &texturePng : nullptr);
-          } catch (...) {
-            glbFailure = std::current_exception();
-          }
-        },
-        writeObj);
-  } else if (Wanted(kinds, ExportKind::Obj)) {
-    writeObj({});
+    exporting::WriteObj(*obj, *mtl, steps.Name("landscape.mtl"), mesh, texture);
+    // The OBJ's commit first: a failure leaves neither file.
+    steps.Commit(std::move(obj));
+    steps.Commit(std::move(mtl));
   }
 
-  if (Wanted(kinds, ExportKind::Texture))
-    Step(steps, "texture.png", [&](const std::string& path) {
-      exporting::WriteFileAtomically(path, texturePng.data(), texturePng.size());
-    });
-  if (Wanted(kinds, ExportKind::Gltf))
-    Step(steps, "landscape.glb", [&](const std::string& path) {
-      if (glbFailure) std::rethrow_exception(glbFailure);
-      if (glb) {
-        glb->Commit();
-      } else {
-        exporting::WriteGlb(path, mesh, encodeTexture ? &texturePng : nullptr);
-      }
-    });
-  maps.reset();
+  // The texture's one encoding, for texture.png and the glTF file.
+  std::vector<std::uint8_t> texturePng;
+  if (textured && (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf))) {
+    steps.Start(Wanted(kinds, ExportKind::Texture) ? "texture.png" : "landscape.glb");
+    texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library);
+  }
 
-  Step(steps, kSidecarFile, [&](const std::string& path) {
+  auto writeMaps = [&](std::stop_token) {
+    if (Wanted(kinds, ExportKind::HeightsPng16))
+      Step(steps, "heights.png",
+           [&](exporting::AtomicFile& file) { exporting::WriteHeightsPng16(file, l.HeightMap, bounds); });
+    if (Wanted(kinds, ExportKind::HeightsR16))
+      Step(steps, "heights.r16",
+           [&](exporting::AtomicFile& file) { exporting::WriteHeightsR16(file, l.HeightMap, bounds); });
+    if (Wanted(kinds, ExportKind::HeightsExr))
+      Step(steps, "heights.exr", [&](exporting::AtomicFile& file) { exporting::WriteHeightsExr(file, l.HeightMap); });
+    if (Wanted(kinds, ExportKind::Normals))
+      Step(steps, "normals.png", [&](exporting::AtomicFile& file) { exporting::WriteNormalsPng(file, l.NormalMap); });
+    if (Wanted(kinds, ExportKind::Light))
+      Step(steps, "light.png", [&](exporting::AtomicFile& file) { exporting::WriteLightPng(file, l.LightMap); });
+    if (Wanted(kinds, ExportKind::Splat)) {
+      const int side = sources.Classes.Side();
+      Step(steps, "splat0.png", [&](exporting::AtomicFile& file) {
+        exporting::WriteSplatPng(file, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Sea));
+      });
+      Step(steps, "splat1.png", [&](exporting::AtomicFile& file) {
+        exporting::WriteSplatPng(file, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Grass));
+      });
+    }
+  };
+  // The texture and the glTF file are written on a helper thread, which
+  // copies their tens of megabytes into the files (it never yields), while
+  // this one writes the maps.
+  auto writeTextureAndMesh = [&](std::stop_token) {
+    if (Wanted(kinds, ExportKind::Texture)) {
+      std::unique_ptr<exporting::AtomicFile> file = steps.Open("texture.png");
+      file->Append(texturePng.data(), texturePng.size());
+      steps.Commit(std::move(file));
+    }
+    if (Wanted(kinds, ExportKind::Gltf)) {
+      std::unique_ptr<exporting::AtomicFile> file = steps.Open("landscape.glb");
+      exporting::WriteGlbInto(*file, mesh, texturePng.empty() ? nullptr : &texturePng);
+      steps.Commit(std::move(file));
+    }
+  };
+  if (Wanted(kinds, ExportKind::Texture) || Wanted(kinds, ExportKind::Gltf)) {
+    landscape::ShareWithHelperThread(writeTextureAndMesh, writeMaps);
+  } else {
+    writeMaps({});
+  }
+  mesh = {};
+  texturePng = {};
+
+  Step(steps, kSidecarFile, [&](exporting::AtomicFile& file) {
     std::vector<std::string> files = FileNames(request);
     files.pop_back();  // itself
     const std::string text = SidecarJson(l, sources.Settings, bounds, meshTriangles, files).dump(2) + "\n";
-    exporting::WriteFileAtomically(path, text.data(), text.size());
+    file.Append(text.data(), text.size());
   });
+  steps.Finish();
   l.TaskProgress = 100;
 }
 

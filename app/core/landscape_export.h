@@ -20,7 +20,7 @@
 
 namespace app {
 
-// The kinds of file an export writes, in the order it writes them.
+// The kinds of file an export writes, in the order landscape.json lists them.
 enum class ExportKind { HeightsPng16, HeightsR16, HeightsExr, Normals, Light, Texture, Splat, Gltf, Obj };
 
 struct ExportKindInfo {
@@ -30,7 +30,7 @@ struct ExportKindInfo {
   std::array<std::string_view, 2> Files;  // the file names it writes (the second may be empty)
 };
 
-// Every kind, in writing order.
+// Every kind, in that order.
 inline constexpr ExportKindInfo kExportKinds[] = {
     {ExportKind::HeightsPng16, "png16", "Heightmap, 16-bit PNG", {"heights.png", ""}},
     {ExportKind::HeightsR16, "r16", "Heightmap, RAW16", {"heights.r16", ""}},
@@ -80,7 +80,7 @@ struct ExportRequest {
   std::size_t MeshTriangles = 0;  // the meshes' triangle budget; 0: full resolution
 };
 
-// The paths an export of request writes, in writing order, the sidecar last.
+// The paths an export of request writes, in the kinds' order, the sidecar last.
 std::vector<std::string> ExportPaths(const ExportRequest& request);
 
 // What the export reads besides the landscape.
@@ -100,7 +100,10 @@ struct ExportSources {
 // them afterwards. Sets the landscape's TaskName to "Writing <file>" and
 // TaskProgress to the share of files written, and yields between and inside
 // files, so a yield hook that throws (a cancel) stops it; the files written
-// until then stay whole. onFileWritten(path), when given, follows each file.
+// until then stay whole. The files are formed on both cores, and each is
+// synced to the disk and renamed into place on a thread of its own while the
+// next is formed; onFileWritten(path), when given, follows each file's
+// commit, on the calling thread, by the end of the export.
 // Throws std::invalid_argument, before writing anything, for a kind that does
 // not apply or a prefix that cannot name files; exporting::WriteError naming
 // the file and the reason when a file cannot be written; std::runtime_error
