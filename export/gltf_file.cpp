@@ -22,20 +22,23 @@ constexpr std::size_t kLargestBinary = 0xFFFFFFFFu - (16u << 20);
 constexpr int kElementArrayBuffer = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
 
 // The binary chunk's data: the mesh's arrays and the texture's PNG, each at a
-// four-byte boundary as glTF asks of every accessor's data. The parts are
-// written from where they are: a copy of tens of megabytes would cost more than
-// writing them, most of it in faults on the fresh memory.
+// four-byte boundary as glTF asks of every accessor's data. The arrays are
+// formed from the mesh's source a block at a time as they are written, and
+// the PNG is written from where it is: a copy of tens of megabytes would cost
+// more than writing them, most of it in faults on the fresh memory.
 class BinaryChunk {
  public:
+  enum class Content { Positions, Normals, TexCoords, Indices, Bytes };
   struct Part {
-    const void* Data;
+    Content What;
+    const void* Data;  // the bytes of Content::Bytes
     std::size_t Size;
   };
 
-  // Places size bytes from data after the parts so far and returns their offset.
-  std::size_t Add(const void* data, std::size_t size) {
+  // Places size bytes after the parts so far and returns their offset.
+  std::size_t Add(Content what, const void* data, std::size_t size) {
     const std::size_t offset = Padded(size_);
-    parts_.push_back({data, size});
+    parts_.push_back({what, data, size});
     size_ = offset + size;
     return offset;
   }
@@ -50,22 +53,24 @@ class BinaryChunk {
   std::size_t size_ = 0;
 };
 
-// Places bytes in the binary chunk and returns their new buffer view.
-int AddView(tinygltf::Model& model, BinaryChunk& binary, const void* data, std::size_t size, int target) {
+// Places a part in the binary chunk and returns its new buffer view.
+int AddView(tinygltf::Model& model, BinaryChunk& binary, BinaryChunk::Content what, const void* data,
+            std::size_t size, int target) {
   tinygltf::BufferView view;
   view.buffer = 0;
-  view.byteOffset = binary.Add(data, size);
+  view.byteOffset = binary.Add(what, data, size);
   view.byteLength = size;
   view.target = target;
   model.bufferViews.push_back(view);
   return static_cast<int>(model.bufferViews.size() - 1);
 }
 
-// An accessor of count elements of type (VEC3, VEC2, SCALAR) over a new view.
-int AddAccessor(tinygltf::Model& model, BinaryChunk& binary, const void* data, std::size_t size, int target,
+// An accessor of count elements of type (VEC3, VEC2, SCALAR) over a new view
+// of one of the mesh's arrays.
+int AddAccessor(tinygltf::Model& model, BinaryChunk& binary, BinaryChunk::Content what, std::size_t size, int target,
                 int componentType, int type, std::size_t count) {
   tinygltf::Accessor accessor;
-  accessor.bufferView = AddView(model, binary, data, size, target);
+  accessor.bufferView = AddView(model, binary, what, nullptr, size, target);
   accessor.componentType = componentType;
   accessor.type = type;
   accessor.count = count;
@@ -74,22 +79,19 @@ int AddAccessor(tinygltf::Model& model, BinaryChunk& binary, const void* data, s
 }
 
 // The smallest and largest x, y and z of the positions, which glTF requires.
-void SetBounds(tinygltf::Accessor& accessor, const std::vector<float>& positions) {
-  std::vector<double> lowest(3, std::numeric_limits<double>::infinity());
-  std::vector<double> highest(3, -std::numeric_limits<double>::infinity());
-  for (std::size_t k = 0; k < positions.size(); ++k) {
-    lowest[k % 3] = std::min<double>(lowest[k % 3], positions[k]);
-    highest[k % 3] = std::max<double>(highest[k % 3], positions[k]);
-  }
-  accessor.minValues = lowest;
-  accessor.maxValues = highest;
+void SetBounds(tinygltf::Accessor& accessor, const MeshSource& mesh) {
+  float lowest[3], highest[3];
+  mesh.PositionBounds(lowest, highest);
+  accessor.minValues.assign(lowest, lowest + 3);
+  accessor.maxValues.assign(highest, highest + 3);
 }
 
-// The document of the mesh, its buffer views placed in binary (whose parts
-// point into mesh and texturePng). The model's one buffer holds no data: its
-// bytes are binary's.
-tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng,
+// The document of the mesh, its buffer views placed in binary (whose PNG part
+// points into texturePng). The model's one buffer holds no data: its bytes
+// are binary's.
+tinygltf::Model LandscapeModel(const MeshSource& mesh, const std::vector<std::uint8_t>* texturePng,
                                BinaryChunk& binary) {
+  using Content = BinaryChunk::Content;
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Orvanta";
@@ -98,20 +100,20 @@ tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::u
   const std::size_t vertices = mesh.VertexCount();
   tinygltf::Primitive primitive;
   primitive.mode = TINYGLTF_MODE_TRIANGLES;
-  primitive.attributes["POSITION"] =
-      AddAccessor(model, binary, mesh.Positions.data(), mesh.Positions.size() * sizeof(float), kArrayBuffer,
-                  TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
-  SetBounds(model.accessors.back(), mesh.Positions);
-  primitive.attributes["NORMAL"] = AddAccessor(model, binary, mesh.Normals.data(), mesh.Normals.size() * sizeof(float),
+  primitive.attributes["POSITION"] = AddAccessor(model, binary, Content::Positions, 3 * vertices * sizeof(float),
+                                                 kArrayBuffer, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
+  SetBounds(model.accessors.back(), mesh);
+  primitive.attributes["NORMAL"] = AddAccessor(model, binary, Content::Normals, 3 * vertices * sizeof(float),
                                                kArrayBuffer, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
-  const bool textured = texturePng && !mesh.TexCoords.empty();
+  const bool textured = texturePng && mesh.Textured();
   if (textured)
     primitive.attributes["TEXCOORD_0"] =
-        AddAccessor(model, binary, mesh.TexCoords.data(), mesh.TexCoords.size() * sizeof(float), kArrayBuffer,
+        AddAccessor(model, binary, Content::TexCoords, 2 * vertices * sizeof(float), kArrayBuffer,
                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, vertices);
-  primitive.indices = AddAccessor(model, binary, mesh.Indices.data(), mesh.Indices.size() * sizeof(std::uint32_t),
-                                  kElementArrayBuffer, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                                  mesh.Indices.size());
+  const std::size_t indices = 3 * mesh.TriangleCount();
+  primitive.indices =
+      AddAccessor(model, binary, Content::Indices, indices * sizeof(std::uint32_t), kElementArrayBuffer,
+                  TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices);
 
   tinygltf::Material material;
   material.name = "Landscape";
@@ -122,7 +124,7 @@ tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::u
     tinygltf::Image image;
     image.name = "texture";
     image.mimeType = "image/png";
-    image.bufferView = AddView(model, binary, texturePng->data(), texturePng->size(), 0);
+    image.bufferView = AddView(model, binary, Content::Bytes, texturePng->data(), texturePng->size(), 0);
     model.images.push_back(image);
     tinygltf::Sampler sampler;
     sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
@@ -157,9 +159,10 @@ tinygltf::Model LandscapeModel(const TerrainMesh& mesh, const std::vector<std::u
 // The bytes of the binary chunk's data; throws WriteError naming name when
 // they are more than the format can count in its 32 bits (a larger file would
 // be cut short).
-std::size_t BinaryBytes(const std::string& name, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
-  const std::size_t binary = (mesh.Positions.size() + mesh.Normals.size() + mesh.TexCoords.size()) * sizeof(float) +
-                             mesh.Indices.size() * sizeof(std::uint32_t) + (texturePng ? texturePng->size() : 0);
+std::size_t BinaryBytes(const std::string& name, const MeshSource& mesh, const std::vector<std::uint8_t>* texturePng) {
+  const std::size_t floatsPerVertex = 3 + 3 + (mesh.Textured() ? 2 : 0);
+  const std::size_t binary = mesh.VertexCount() * floatsPerVertex * sizeof(float) +
+                             3 * mesh.TriangleCount() * sizeof(std::uint32_t) + (texturePng ? texturePng->size() : 0);
   if (binary > kLargestBinary)
     throw WriteError(name, "the mesh needs more than the 4 GiB a glb file can hold; give it a triangle budget");
   return binary;
@@ -192,9 +195,34 @@ std::string DocumentJson(const tinygltf::Model& model, std::size_t binaryBytes, 
   return document.dump();
 }
 
+// Vertices or triangles a block of an array holds, formed and written at a time.
+constexpr std::size_t kElementsPerBlock = 65536;
+
+// One of the mesh's arrays, formed a block at a time into scratch and written.
+void AppendArray(AtomicFile& file, const MeshSource& mesh, BinaryChunk::Content what) {
+  using Content = BinaryChunk::Content;
+  const bool vertices = what != Content::Indices;
+  const std::size_t count = vertices ? mesh.VertexCount() : mesh.TriangleCount();
+  const std::size_t perElement = what == Content::TexCoords ? 2 : 3;  // floats or indices
+  static_assert(sizeof(float) == sizeof(std::uint32_t));
+  std::vector<float> scratch(perElement * std::min(count, kElementsPerBlock));
+  for (std::size_t first = 0; first < count && !file.Failed(); first += kElementsPerBlock) {
+    const std::size_t last = std::min(count, first + kElementsPerBlock);
+    float* out = scratch.data();
+    switch (what) {
+      case Content::Positions: mesh.Vertices(first, last, out, nullptr, nullptr); break;
+      case Content::Normals: mesh.Vertices(first, last, nullptr, out, nullptr); break;
+      case Content::TexCoords: mesh.Vertices(first, last, nullptr, nullptr, out); break;
+      case Content::Indices: mesh.Triangles(first, last, reinterpret_cast<std::uint32_t*>(out)); break;
+      case Content::Bytes: return;
+    }
+    file.Append(out, (last - first) * perElement * sizeof(float));
+  }
+}
+
 }  // namespace
 
-void WriteGlbInto(AtomicFile& file, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
+void WriteGlbInto(AtomicFile& file, const MeshSource& mesh, const std::vector<std::uint8_t>* texturePng) {
   BinaryBytes(file.Path(), mesh, texturePng);
   try {
     BinaryChunk binary;
@@ -215,7 +243,11 @@ void WriteGlbInto(AtomicFile& file, const TerrainMesh& mesh, const std::vector<s
     std::size_t written = 0;
     for (const BinaryChunk::Part& part : binary.Parts()) {
       file.Append(kZeros, BinaryChunk::Padded(written) - written);
-      file.Append(part.Data, part.Size);
+      if (part.What == BinaryChunk::Content::Bytes) {
+        file.Append(part.Data, part.Size);
+      } else {
+        AppendArray(file, mesh, part.What);
+      }
       written = BinaryChunk::Padded(written) + part.Size;
     }
     file.Append(kZeros, binaryChunk - written);
@@ -224,11 +256,15 @@ void WriteGlbInto(AtomicFile& file, const TerrainMesh& mesh, const std::vector<s
   }
 }
 
-void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
+void WriteGlb(const std::string& path, const MeshSource& mesh, const std::vector<std::uint8_t>* texturePng) {
   BinaryBytes(path, mesh, texturePng);  // refused before a temporary file is made
   AtomicFile file(path);
   WriteGlbInto(file, mesh, texturePng);
   file.Commit();
+}
+
+void WriteGlb(const std::string& path, const TerrainMesh& mesh, const std::vector<std::uint8_t>* texturePng) {
+  WriteGlb(path, MeshArrays(mesh), texturePng);
 }
 
 }  // namespace exporting

@@ -70,7 +70,7 @@ struct Block {
 
 // The blocks of each kind in the file's order, at least one a kind (so that
 // the text before it is written even without lines).
-std::vector<Block> BlocksOf(const TerrainMesh& mesh) {
+std::vector<Block> BlocksOf(const MeshSource& mesh) {
   std::vector<Block> blocks;
   auto add = [&](Lines kind, std::size_t lines) {
     std::size_t first = 0;
@@ -81,64 +81,83 @@ std::vector<Block> BlocksOf(const TerrainMesh& mesh) {
     } while (first < lines);
   };
   add(Lines::Vertices, mesh.VertexCount());
-  if (!mesh.TexCoords.empty()) add(Lines::TexCoords, mesh.VertexCount());
+  if (mesh.Textured()) add(Lines::TexCoords, mesh.VertexCount());
   add(Lines::Normals, mesh.VertexCount());
   add(Lines::Triangles, mesh.TriangleCount());
   return blocks;
 }
 
-// The text of block into out; returns its end.
-char* FormBlock(const Block& block, const TerrainMesh& mesh, const std::string& mtlName, char* out) {
-  const bool textured = !mesh.TexCoords.empty();
-  RecentTexts recent;
-  switch (block.Kind) {
-    case Lines::Vertices:
-      if (block.First == 0) out = Put(Put(Put(out, "# Orvanta landscape\nmtllib "), mtlName), "\no Landscape\n");
-      for (std::size_t v = block.First; v < block.Last; ++v) {
-        const float* p = &mesh.Positions[3 * v];
-        out = recent.Put(Put(out, "v "), p[0]);
-        out = recent.Put(Put(out, " "), p[1]);
-        out = recent.Put(Put(out, " "), p[2]);
-        out = Put(out, "\n");
-      }
-      break;
-    case Lines::TexCoords:
-      for (std::size_t v = block.First; v < block.Last; ++v) {
-        out = recent.Put(Put(out, "vt "), mesh.TexCoords[2 * v]);
-        out = recent.Put(Put(out, " "), 1.0f - mesh.TexCoords[2 * v + 1]);
-        out = Put(out, "\n");
-      }
-      break;
-    case Lines::Normals:
-      for (std::size_t v = block.First; v < block.Last; ++v) {
-        out = Put(out, "vn");
-        for (int k = 0; k < 3; ++k) out = recent.Put(Put(out, " "), mesh.Normals[3 * v + k]);
-        out = Put(out, "\n");
-      }
-      break;
-    case Lines::Triangles: {
-      if (block.First == 0) out = Put(Put(Put(out, "usemtl "), kMaterialName), "\n");
-      // OBJ counts vertices from 1; each corner names its position, texture
-      // coordinate and normal, which share the vertex's number.
-      const std::string_view separator = textured ? "/" : "//";
-      for (std::size_t t = block.First; t < block.Last; ++t) {
-        out = Put(out, "f");
-        for (int corner = 0; corner < 3; ++corner) {
-          // The number once, copied for each of its uses.
-          char digits[24];
-          const char* end = Put(digits, static_cast<std::size_t>(mesh.Indices[3 * t + corner]) + 1);
-          const std::string_view v(digits, static_cast<std::size_t>(end - digits));
-          out = Put(Put(Put(out, " "), v), separator);
-          if (textured) out = Put(Put(out, v), "/");
-          out = Put(out, v);
+// Forms blocks of text, with its own room for a block's values from the mesh,
+// so that each thread has one.
+class BlockFormer {
+ public:
+  BlockFormer(const MeshSource& mesh, const std::string& mtlName)
+      : mesh_(mesh), mtlName_(mtlName), values_(3 * kLinesPerBlock) {}
+
+  // The text of block into out; returns its end.
+  char* operator()(const Block& block, char* out) {
+    const std::size_t lines = block.Last - block.First;
+    float* values = values_.data();
+    switch (block.Kind) {
+      case Lines::Vertices:
+        if (block.First == 0) out = Put(Put(Put(out, "# Orvanta landscape\nmtllib "), mtlName_), "\no Landscape\n");
+        mesh_.Vertices(block.First, block.Last, values, nullptr, nullptr);
+        for (std::size_t v = 0; v < lines; ++v, values += 3) {
+          out = recent_.Put(Put(out, "v "), values[0]);
+          out = recent_.Put(Put(out, " "), values[1]);
+          out = recent_.Put(Put(out, " "), values[2]);
+          out = Put(out, "\n");
         }
-        out = Put(out, "\n");
+        break;
+      case Lines::TexCoords:
+        mesh_.Vertices(block.First, block.Last, nullptr, nullptr, values);
+        for (std::size_t v = 0; v < lines; ++v, values += 2) {
+          out = recent_.Put(Put(out, "vt "), values[0]);
+          out = recent_.Put(Put(out, " "), 1.0f - values[1]);
+          out = Put(out, "\n");
+        }
+        break;
+      case Lines::Normals:
+        mesh_.Vertices(block.First, block.Last, nullptr, values, nullptr);
+        for (std::size_t v = 0; v < lines; ++v, values += 3) {
+          out = Put(out, "vn");
+          for (int k = 0; k < 3; ++k) out = recent_.Put(Put(out, " "), values[k]);
+          out = Put(out, "\n");
+        }
+        break;
+      case Lines::Triangles: {
+        if (block.First == 0) out = Put(Put(Put(out, "usemtl "), kMaterialName), "\n");
+        static_assert(sizeof(float) == sizeof(std::uint32_t));
+        auto* indices = reinterpret_cast<std::uint32_t*>(values);
+        mesh_.Triangles(block.First, block.Last, indices);
+        // OBJ counts vertices from 1; each corner names its position, texture
+        // coordinate and normal, which share the vertex's number.
+        const std::string_view separator = mesh_.Textured() ? "/" : "//";
+        for (std::size_t t = 0; t < lines; ++t) {
+          out = Put(out, "f");
+          for (int corner = 0; corner < 3; ++corner) {
+            // The number once, copied for each of its uses.
+            char digits[24];
+            const char* end = Put(digits, static_cast<std::size_t>(*indices++) + 1);
+            const std::string_view v(digits, static_cast<std::size_t>(end - digits));
+            out = Put(Put(Put(out, " "), v), separator);
+            if (mesh_.Textured()) out = Put(Put(out, v), "/");
+            out = Put(out, v);
+          }
+          out = Put(out, "\n");
+        }
+        break;
       }
-      break;
     }
+    return out;
   }
-  return out;
-}
+
+ private:
+  const MeshSource& mesh_;
+  const std::string& mtlName_;
+  std::vector<float> values_;  // a block's positions, normals, texture coordinates or indices
+  RecentTexts recent_;
+};
 
 void WriteMaterial(AtomicFile& file, const std::string& textureName) {
   // Lit by nothing: the texture already carries the light (illumination model 0: colour only).
@@ -149,7 +168,7 @@ void WriteMaterial(AtomicFile& file, const std::string& textureName) {
 
 }  // namespace
 
-void WriteObj(AtomicFile& file, AtomicFile& material, const std::string& mtlName, const TerrainMesh& mesh,
+void WriteObj(AtomicFile& file, AtomicFile& material, const std::string& mtlName, const MeshSource& mesh,
               const std::string& textureName) {
   WriteMaterial(material, textureName);
   const std::vector<Block> blocks = BlocksOf(mesh);
@@ -162,12 +181,18 @@ void WriteObj(AtomicFile& file, AtomicFile& material, const std::string& mtlName
   FormBlocksInOrder<TextBlock>(
       blocks.size(),
       [&] {
-        return [&](std::size_t k, TextBlock& block) {
+        return [former = std::make_shared<BlockFormer>(mesh, mtlName), &blocks, blockBytes](std::size_t k,
+                                                                                          TextBlock& block) {
           if (!block.Bytes) block.Bytes.reset(new char[blockBytes]);
-          block.Size = static_cast<std::size_t>(FormBlock(blocks[k], mesh, mtlName, block.Bytes.get()) - block.Bytes.get());
+          block.Size = static_cast<std::size_t>((*former)(blocks[k], block.Bytes.get()) - block.Bytes.get());
         };
       },
       [&](const TextBlock& block) { return file.Append(block.Bytes.get(), block.Size); });
+}
+
+void WriteObj(AtomicFile& file, AtomicFile& material, const std::string& mtlName, const TerrainMesh& mesh,
+              const std::string& textureName) {
+  WriteObj(file, material, mtlName, MeshArrays(mesh), textureName);
 }
 
 }  // namespace exporting

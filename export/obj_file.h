@@ -15,6 +15,8 @@ namespace exporting {
 // commits are the caller's (the OBJ's first, so that a failure leaves
 // neither). Yields after each block of lines. A failed append is kept in its
 // file for the commit.
+void WriteObj(AtomicFile& obj, AtomicFile& mtl, const std::string& mtlName, const MeshSource& mesh,
+              const std::string& textureName);
 void WriteObj(AtomicFile& obj, AtomicFile& mtl, const std::string& mtlName, const TerrainMesh& mesh,
               const std::string& textureName);
 

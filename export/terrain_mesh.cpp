@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,10 @@ void SizeFor(std::vector<T>& v, std::size_t count) {
   ReserveLarge(v, count);
   v.resize(count);
 }
+
+// A grid coordinate (i or j) along an axis of the frame, formed at extended
+// precision.
+float GridCoordinate(std::size_t n, double scale) { return static_cast<float>(n * static_cast<long double>(scale)); }
 
 // The normal n of the normal frame as a unit normal of the mesh frame: a
 // surface stretched by s along an axis has its normals shrunk by s along it.
@@ -86,25 +91,35 @@ std::size_t SimplifyKeepingBorder(std::uint32_t* destination, const std::vector<
                           3 * maxTriangles, FLT_MAX, meshopt_SimplifyLockBorder, nullptr);
 }
 
-// The two triangles of each cell of rows first .. last - 1 of cells of a grid
-// of side points, numbered j x side + i, split along the diagonal from (i, j)
-// to (i + 1, j + 1), counter-clockwise seen from above; six indices a cell,
-// from index on.
-void GridIndexRows(int side, int first, int last, std::uint32_t* index) {
-  for (int j = first; j < last; ++j) {
-    for (int i = 0; i + 1 < side; ++i) {
-      const std::uint32_t a = static_cast<std::uint32_t>(j) * side + i;  // (i, j)
-      const std::uint32_t b = a + 1;                                    // (i + 1, j)
-      const std::uint32_t d = a + side;                                 // (i, j + 1)
-      const std::uint32_t c = d + 1;                                    // (i + 1, j + 1)
-      *index++ = a, *index++ = c, *index++ = b;
+// Triangles first .. last - 1 of a grid of side points, numbered j x side + i:
+// two a cell, the cells row by row, each split along the diagonal from (i, j)
+// to (i + 1, j + 1), counter-clockwise seen from above; three indices a
+// triangle, from index on.
+void GridTriangles(int side, std::size_t first, std::size_t last, std::uint32_t* index) {
+  if (side < 2 || first >= last) return;
+  const std::size_t cellsPerRow = static_cast<std::size_t>(side) - 1;
+  std::size_t i = first / 2 % cellsPerRow, j = first / 2 / cellsPerRow;
+  bool upper = first % 2 == 1;  // the cell's second triangle
+  for (std::size_t t = first; t < last; ++t) {
+    const std::uint32_t a = static_cast<std::uint32_t>(j * side + i);  // (i, j)
+    const std::uint32_t d = a + static_cast<std::uint32_t>(side);     // (i, j + 1)
+    const std::uint32_t c = d + 1;                                    // (i + 1, j + 1)
+    if (upper) {
       *index++ = a, *index++ = d, *index++ = c;
+      upper = false;
+      if (++i == cellsPerRow) i = 0, ++j;
+    } else {
+      *index++ = a, *index++ = c, *index++ = a + 1;  // (i + 1, j)
+      upper = true;
     }
   }
 }
 
 // Every cell's triangles.
-void GridIndices(int side, std::uint32_t* index) { GridIndexRows(side, 0, side - 1, index); }
+void GridIndices(int side, std::uint32_t* index) {
+  const std::size_t cells = static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(side - 1);
+  GridTriangles(side, 0, 2 * cells, index);
+}
 
 // Replaces the indices of a full grid of side points by those of its pieces
 // of kPieceCells cells a side, each simplified on its own with its border
@@ -148,42 +163,114 @@ void SimplifyPieces(TerrainMesh& mesh, int side, std::size_t maxTriangles) {
 
 }  // namespace
 
+void MeshArrays::Vertices(std::size_t first, std::size_t last, float* positions, float* normals,
+                          float* texCoords) const {
+  if (first >= last) return;
+  if (positions) std::copy(&mesh_.Positions[3 * first], &mesh_.Positions[3 * last], positions);
+  if (normals) std::copy(&mesh_.Normals[3 * first], &mesh_.Normals[3 * last], normals);
+  if (texCoords) std::copy(&mesh_.TexCoords[2 * first], &mesh_.TexCoords[2 * last], texCoords);
+}
+
+void MeshArrays::Triangles(std::size_t first, std::size_t last, std::uint32_t* indices) const {
+  if (first < last) std::copy(&mesh_.Indices[3 * first], &mesh_.Indices[3 * last], indices);
+}
+
+void MeshArrays::PositionBounds(float lowest[3], float highest[3]) const {
+  for (int k = 0; k < 3; ++k) lowest[k] = std::numeric_limits<float>::infinity(), highest[k] = -lowest[k];
+  for (std::size_t k = 0; k < mesh_.Positions.size(); ++k) {
+    lowest[k % 3] = std::min(lowest[k % 3], mesh_.Positions[k]);
+    highest[k % 3] = std::max(highest[k % 3], mesh_.Positions[k]);
+  }
+}
+
+GridMeshSource::GridMeshSource(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
+                               const AxisScale& frame, const AxisScale& normalFrame, bool texCoords)
+    : heights_(heights),
+      normals_(normals),
+      frame_(frame),
+      normalFrame_(normalFrame),
+      texCoords_(texCoords),
+      side_(heights.Side()) {
+  if (normals.Side() != side_) throw std::invalid_argument("the normal map does not match the height map");
+}
+
+std::size_t GridMeshSource::VertexCount() const { return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_); }
+
+std::size_t GridMeshSource::TriangleCount() const {
+  return side_ > 1 ? 2 * static_cast<std::size_t>(side_ - 1) * static_cast<std::size_t>(side_ - 1) : 0;
+}
+
+void GridMeshSource::Vertices(std::size_t first, std::size_t last, float* positions, float* normals,
+                              float* texCoords) const {
+  if (first >= last) return;
+  const long double lastPoint = side_ > 1 ? side_ - 1 : 1;
+  std::size_t i = first % side_, j = first / side_;
+  float z = GridCoordinate(j, frame_.Z), v = static_cast<float>(j / lastPoint);
+  for (std::size_t k = first; k < last; ++k) {
+    if (positions) {
+      *positions++ = GridCoordinate(i, frame_.X);
+      *positions++ = static_cast<float>(heights_[i][j] * static_cast<long double>(frame_.Y));
+      *positions++ = z;
+    }
+    if (normals) {
+      MeshNormal(normals_[i][j], frame_, normalFrame_, normals);
+      normals += 3;
+    }
+    if (texCoords) {
+      *texCoords++ = static_cast<float>(i / lastPoint);
+      *texCoords++ = v;
+    }
+    if (++i == static_cast<std::size_t>(side_)) {
+      i = 0, ++j;
+      z = GridCoordinate(j, frame_.Z), v = static_cast<float>(j / lastPoint);
+    }
+  }
+}
+
+void GridMeshSource::Triangles(std::size_t first, std::size_t last, std::uint32_t* indices) const {
+  GridTriangles(side_, first, last, indices);
+}
+
+void GridMeshSource::PositionBounds(float lowest[3], float highest[3]) const {
+  for (int k = 0; k < 3; ++k) lowest[k] = std::numeric_limits<float>::infinity(), highest[k] = -lowest[k];
+  // Every vertex's x is one of the columns' and its z one of the rows', so the
+  // bounds of the whole mesh are those of a column, a row and the heights.
+  for (int n = 0; n < side_; ++n) {
+    const float x = GridCoordinate(static_cast<std::size_t>(n), frame_.X);
+    const float z = GridCoordinate(static_cast<std::size_t>(n), frame_.Z);
+    lowest[0] = std::min(lowest[0], x), highest[0] = std::max(highest[0], x);
+    lowest[2] = std::min(lowest[2], z), highest[2] = std::max(highest[2], z);
+  }
+  for (int i = 0; i < side_; ++i) {
+    for (int j = 0; j < side_; ++j) {
+      const float y = static_cast<float>(heights_[i][j] * static_cast<long double>(frame_.Y));
+      lowest[1] = std::min(lowest[1], y), highest[1] = std::max(highest[1], y);
+    }
+  }
+}
+
 TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
                      const AxisScale& frame, const AxisScale& normalFrame, bool texCoords) {
+  const GridMeshSource source(heights, normals, frame, normalFrame, texCoords);
   const int side = heights.Side();
-  if (normals.Side() != side) throw std::invalid_argument("the normal map does not match the height map");
   TerrainMesh mesh;
-  const std::size_t points = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-  const std::size_t cells = side > 1 ? static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(side - 1) : 0;
-  SizeFor(mesh.Positions, 3 * points);
-  SizeFor(mesh.Normals, 3 * points);
-  if (texCoords) SizeFor(mesh.TexCoords, 2 * points);
-  SizeFor(mesh.Indices, 6 * cells);
+  SizeFor(mesh.Positions, 3 * source.VertexCount());
+  SizeFor(mesh.Normals, 3 * source.VertexCount());
+  if (texCoords) SizeFor(mesh.TexCoords, 2 * source.VertexCount());
+  SizeFor(mesh.Indices, 3 * source.TriangleCount());
 
-  const long double last = side > 1 ? side - 1 : 1;
   // Rows of points on both cores, band by band, each band's yields after it.
   landscape::InBandsOnBothCores(
       side - 1, kMeshRowsPerBand,
       [&](int first, int end) {
-        for (int j = first; j < end; ++j) {
-          const float z = static_cast<float>(j * static_cast<long double>(frame.Z));
-          const float v = static_cast<float>(j / last);
-          for (int i = 0; i < side; ++i) {
-            const std::size_t k = static_cast<std::size_t>(j) * side + i;
-            mesh.Positions[3 * k] = static_cast<float>(i * static_cast<long double>(frame.X));
-            mesh.Positions[3 * k + 1] = static_cast<float>(heights[i][j] * static_cast<long double>(frame.Y));
-            mesh.Positions[3 * k + 2] = z;
-            MeshNormal(normals[i][j], frame, normalFrame, &mesh.Normals[3 * k]);
-            if (texCoords) {
-              mesh.TexCoords[2 * k] = static_cast<float>(i / last);
-              mesh.TexCoords[2 * k + 1] = v;
-            }
-          }
-        }
+        const std::size_t v0 = static_cast<std::size_t>(first) * side, v1 = static_cast<std::size_t>(end) * side;
+        source.Vertices(v0, v1, &mesh.Positions[3 * v0], &mesh.Normals[3 * v0],
+                        texCoords ? &mesh.TexCoords[2 * v0] : nullptr);
         // The cells below these rows of points.
-        const int cellsEnd = std::min(end, side - 1);
-        if (first < cellsEnd)
-          GridIndexRows(side, first, cellsEnd, &mesh.Indices[6 * static_cast<std::size_t>(first) * (side - 1)]);
+        const std::size_t trianglesPerRow = 2 * static_cast<std::size_t>(side - 1);
+        const std::size_t t0 = static_cast<std::size_t>(first) * trianglesPerRow;
+        const std::size_t t1 = static_cast<std::size_t>(std::min(end, side - 1)) * trianglesPerRow;
+        source.Triangles(t0, t1, mesh.Indices.data() + 3 * t0);
       },
       [](int first, int end) { landscape::YieldToUserInterfaceTimes(end - first); });
 

@@ -27,6 +27,45 @@ struct TerrainMesh {
   std::size_t TriangleCount() const { return Indices.size() / 3; }
 };
 
+// A mesh's arrays, a range at a time, for the writers of mesh files: either a
+// TerrainMesh's (MeshArrays) or a full grid's, formed from the maps as the
+// writer goes (GridMeshSource), which never holds the whole mesh (at depth 12
+// that would be about a gigabyte, and at every depth its fresh memory costs
+// more than forming it).
+class MeshSource {
+ public:
+  virtual ~MeshSource() = default;
+  virtual std::size_t VertexCount() const = 0;
+  virtual std::size_t TriangleCount() const = 0;
+  virtual bool Textured() const = 0;
+  // Vertices first .. last - 1 into each of the arrays given (positions and
+  // normals 3 floats a vertex, texture coordinates 2); a null array is left
+  // out. texCoords must be null when the mesh is not textured.
+  virtual void Vertices(std::size_t first, std::size_t last, float* positions, float* normals,
+                        float* texCoords) const = 0;
+  // The indices of triangles first .. last - 1, three a triangle.
+  virtual void Triangles(std::size_t first, std::size_t last, std::uint32_t* indices) const = 0;
+  // The smallest and largest x, y and z of the positions (infinities, the
+  // smallest positive, for a mesh without vertices).
+  virtual void PositionBounds(float lowest[3], float highest[3]) const = 0;
+};
+
+// The arrays of mesh, which must outlive it.
+class MeshArrays final : public MeshSource {
+ public:
+  explicit MeshArrays(const TerrainMesh& mesh) : mesh_(mesh) {}
+  std::size_t VertexCount() const override { return mesh_.VertexCount(); }
+  std::size_t TriangleCount() const override { return mesh_.TriangleCount(); }
+  bool Textured() const override { return !mesh_.TexCoords.empty(); }
+  void Vertices(std::size_t first, std::size_t last, float* positions, float* normals,
+                float* texCoords) const override;
+  void Triangles(std::size_t first, std::size_t last, std::uint32_t* indices) const override;
+  void PositionBounds(float lowest[3], float highest[3]) const override;
+
+ private:
+  const TerrainMesh& mesh_;
+};
+
 // The mesh of a height map: vertex (i, j) at (i x frame.X, h x frame.Y,
 // j x frame.Z), numbered j x side + i, singles formed at extended precision;
 // its normal the map's normal at the point, taken from the frame the normal
@@ -39,6 +78,29 @@ struct TerrainMesh {
 // yields once per row of points, a band's after it.
 TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
                      const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
+
+// GridMesh's mesh, formed a range at a time from the maps (which must outlive
+// it) as it is asked for: the same values, never held whole. Reads only, so
+// two threads may ask at once.
+class GridMeshSource final : public MeshSource {
+ public:
+  GridMeshSource(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
+                 const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
+  std::size_t VertexCount() const override;
+  std::size_t TriangleCount() const override;
+  bool Textured() const override { return texCoords_; }
+  void Vertices(std::size_t first, std::size_t last, float* positions, float* normals,
+                float* texCoords) const override;
+  void Triangles(std::size_t first, std::size_t last, std::uint32_t* indices) const override;
+  void PositionBounds(float lowest[3], float highest[3]) const override;
+
+ private:
+  const landscape::tMapOfSingle& heights_;
+  const landscape::tMapOfVector& normals_;
+  AxisScale frame_, normalFrame_;
+  bool texCoords_;
+  int side_;
+};
 
 // Simplifies mesh to at most maxTriangles triangles with meshoptimizer,
 // without moving or removing a vertex of its outer border (so a cyclic

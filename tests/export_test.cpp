@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -234,6 +235,43 @@ INSTANTIATE_TEST_SUITE_P(
 // Files committed in the background, in order: a failed commit is reported,
 // naming its file, to the next question, and the files queued after it are
 // discarded, while those before it stay.
+// The full grid formed a range at a time, as the mesh writers ask for it,
+// equals the grid mesh held whole, whatever the range: starting within a row
+// of points, at a cell's second triangle, a single element or none.
+TEST(GridMeshSource, EveryRangeEqualsTheWholeMesh) {
+  constexpr int kSide = 9;
+  const landscape::tMapOfSingle heights = NoiseHeights(kSide);
+  const landscape::tMapOfVector normals = NoiseNormals(kSide);
+  const exporting::AxisScale frame{1.5, 0.03, 2.25}, normalFrame{1.5, 1.0 / 128, 2.25};
+  const exporting::TerrainMesh whole = exporting::GridMesh(heights, normals, frame, normalFrame, true);
+  const exporting::GridMeshSource source(heights, normals, frame, normalFrame, true);
+  ASSERT_EQ(source.VertexCount(), whole.VertexCount());
+  ASSERT_EQ(source.TriangleCount(), whole.TriangleCount());
+  struct Range {
+    std::size_t First, Last;
+  };
+  for (const Range r : {Range{0, 81}, Range{5, 23}, Range{40, 41}, Range{80, 81}, Range{7, 7}}) {
+    const std::size_t n = r.Last - r.First;
+    std::vector<float> positions(3 * n), normalsOut(3 * n), texCoords(2 * n);
+    source.Vertices(r.First, r.Last, positions.data(), normalsOut.data(), texCoords.data());
+    EXPECT_TRUE(std::equal(positions.begin(), positions.end(), &whole.Positions[3 * r.First])) << r.First;
+    EXPECT_TRUE(std::equal(normalsOut.begin(), normalsOut.end(), &whole.Normals[3 * r.First])) << r.First;
+    EXPECT_TRUE(std::equal(texCoords.begin(), texCoords.end(), &whole.TexCoords[2 * r.First])) << r.First;
+  }
+  for (const Range r : {Range{0, 128}, Range{1, 2}, Range{15, 33}, Range{127, 128}, Range{3, 3}}) {
+    std::vector<std::uint32_t> indices(3 * (r.Last - r.First));
+    source.Triangles(r.First, r.Last, indices.data());
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), &whole.Indices[3 * r.First])) << r.First;
+  }
+  float lowest[3], highest[3], wholeLowest[3], wholeHighest[3];
+  source.PositionBounds(lowest, highest);
+  exporting::MeshArrays(whole).PositionBounds(wholeLowest, wholeHighest);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(lowest[k], wholeLowest[k]) << k;
+    EXPECT_EQ(highest[k], wholeHighest[k]) << k;
+  }
+}
+
 TEST(CommitQueue, AFailedCommitIsReportedAndTheFilesAfterItLeaveNone) {
   const fs::path folder = fs::temp_directory_path() / ("orvanta_commits_" + std::to_string(::getpid()));
   fs::create_directories(folder);

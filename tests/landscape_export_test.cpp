@@ -357,12 +357,11 @@ TEST_P(CancelledExport, LeavesWholeFilesAndNoTemporaries) {
   fs::remove_all(folder);
 }
 
-// At depth 6 the mesh's rows yield 65 times after the task's first yield, the
-// OBJ's four blocks once each; the texture is one stripe.
+// At depth 6 the OBJ's four blocks yield once each after the task's first
+// yield; the texture is one stripe.
 INSTANTIATE_TEST_SUITE_P(Points, CancelledExport,
                          testing::Values(CancelPoint{"Writing landscape.obj", 1},    // before anything
-                                         CancelPoint{"Writing landscape.obj", 40},   // forming the mesh
-                                         CancelPoint{"Writing landscape.obj", 68},   // writing the OBJ
+                                         CancelPoint{"Writing landscape.obj", 3},    // writing the OBJ
                                          CancelPoint{"Writing texture.png", 2},      // the texture encoded
                                          CancelPoint{"Writing heights.png", 2},      // beside the glb's writing
                                          CancelPoint{"Writing splat1.png", 2},       // within a picture

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
@@ -235,20 +236,28 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
   const RecomputedMaps maps(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
 
   // The meshes first: the OBJ's hundreds of megabytes then go to the disk
-  // while the texture is compressed.
+  // while the texture is compressed. The full grid is formed from the maps as
+  // the files are written; only a simplified mesh is held whole.
   const bool textured = l.LandCover && l.TilesPerSide() > 0;
-  exporting::TerrainMesh mesh;
+  std::optional<exporting::GridMeshSource> grid;
+  exporting::TerrainMesh simplified;
+  std::optional<exporting::MeshArrays> simplifiedArrays;
+  const exporting::MeshSource* mesh = nullptr;
   if (NeedsMesh(kinds)) {
     steps.Start(Wanted(kinds, ExportKind::Obj) ? "landscape.obj" : "landscape.glb");
-    mesh = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
-    if (request.MeshTriangles > 0) exporting::SimplifyMesh(mesh, request.MeshTriangles);
+    mesh = &grid.emplace(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
+    if (request.MeshTriangles > 0 && request.MeshTriangles < grid->TriangleCount()) {
+      simplified = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
+      exporting::SimplifyMesh(simplified, request.MeshTriangles);
+      mesh = &simplifiedArrays.emplace(simplified);
+    }
   }
-  const std::size_t meshTriangles = mesh.TriangleCount();
+  const std::size_t meshTriangles = mesh ? mesh->TriangleCount() : 0;
   if (Wanted(kinds, ExportKind::Obj)) {
     std::unique_ptr<exporting::AtomicFile> obj = steps.Open("landscape.obj");
     std::unique_ptr<exporting::AtomicFile> mtl = steps.Open("landscape.mtl");
     const std::string texture = Wanted(kinds, ExportKind::Texture) ? steps.Name("texture.png") : "";
-    exporting::WriteObj(*obj, *mtl, steps.Name("landscape.mtl"), mesh, texture);
+    exporting::WriteObj(*obj, *mtl, steps.Name("landscape.mtl"), *mesh, texture);
     // The OBJ's commit first: a failure leaves neither file.
     steps.Commit(std::move(obj));
     steps.Commit(std::move(mtl));
@@ -295,7 +304,7 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
     }
     if (Wanted(kinds, ExportKind::Gltf)) {
       std::unique_ptr<exporting::AtomicFile> file = steps.Open("landscape.glb");
-      exporting::WriteGlbInto(*file, mesh, texturePng.empty() ? nullptr : &texturePng);
+      exporting::WriteGlbInto(*file, *mesh, texturePng.empty() ? nullptr : &texturePng);
       steps.Commit(std::move(file));
     }
   };
@@ -304,7 +313,7 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
   } else {
     writeMaps({});
   }
-  mesh = {};
+  simplified = {};
   texturePng = {};
 
   Step(steps, kSidecarFile, [&](exporting::AtomicFile& file) {
