@@ -1,5 +1,6 @@
 #include "export/png_file.h"
 
+#include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -7,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,24 +19,24 @@ namespace exporting {
 namespace {
 
 // Fast compression: landscapes are large (a depth-10 texture is 50 MB of
-// pixels), and zlib's fastest level with the "Up" filter alone writes them
-// three times faster than libpng's defaults for files about a tenth larger.
-constexpr int kCompressionLevel = 1;
-constexpr int kWindowBits = 15;  // zlib's largest window, 32 KB
-constexpr int kMemoryLevel = 8;  // zlib's default
-// The zlib stream's two header bytes for that window and level: deflate with
-// a 32 KB window (0x78), the fastest compression and no dictionary (0x01).
+// pixels). ISA-L's deflate at its level 2 with the "Up" filter alone writes
+// them about four times faster than zlib's fastest level, and smaller; the
+// data is the same standard deflate stream any PNG reader inflates.
+constexpr int kCompressionLevel = 2;
+constexpr std::size_t kLevelBufferBytes = ISAL_DEF_LVL2_DEFAULT;
+constexpr int kWindowBits = 15;  // deflate's largest window, 32 KB
+static_assert(kWindowBits == ISAL_DEF_MAX_HIST_BITS);
+// The zlib stream's two header bytes for that window: deflate with a 32 KB
+// window (0x78), a fast compression and no dictionary (0x01).
 constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
 constexpr std::uint8_t kFilterNone = 0, kFilterUp = 2;
 
 // The filtered rows are compressed in segments of whole rows, each on its own
 // (its deflate data ends on a byte boundary and the next segment's continues
-// the stream), within zlib's 64 KB window: past it, zlib slides the window, a
-// pass over its whole hash table for every further 32 KB, which doubles the
-// time of a depth-10 splat map. Segments this small cost the compression
-// little: the depth-10 texture grows by 0.1 %, the splat maps by 4 % (but by
-// 2 % more for the texture were they cut within rows). A row longer than a
-// segment is cut into segments of this size.
+// the stream). Segments this small cost the compression little and make it
+// faster: four times as large ones make the depth-10 texture 0.03 % smaller
+// and take a quarter longer. A row longer than a segment is cut into segments
+// of this size.
 constexpr std::size_t kSegmentBytes = 63 * 1024;
 // Segments a stripe of rows holds, handed from one thread to the other at a
 // time.
@@ -182,19 +184,16 @@ struct Stripe {
 class StripeCompressor {
  public:
   StripeCompressor(const std::string& name, const PngLayout& layout, const PngRowsFiller& fill)
-      : name_(name), layout_(layout), fill_(fill), rowBytes_(PngRowBytes(layout)), rows_(StripeRows(layout)) {
+      : name_(name),
+        layout_(layout),
+        fill_(fill),
+        rowBytes_(PngRowBytes(layout)),
+        rows_(StripeRows(layout)),
+        stream_(std::make_unique<isal_zstream>()),
+        levelBuffer_(kLevelBufferBytes) {
     raw_.resize((static_cast<std::size_t>(rows_) + 1) * rowBytes_);
     filtered_.resize(static_cast<std::size_t>(rows_) * (rowBytes_ + 1));
-    // Raw deflate data: the stream's header and checksum are the picture's,
-    // not the stripe's.
-    const int status =
-        deflateInit2(&stream_, kCompressionLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
-    if (status == Z_MEM_ERROR) throw std::bad_alloc();
-    if (status != Z_OK) throw WriteError(name_, "zlib cannot compress the picture");
   }
-  ~StripeCompressor() { deflateEnd(&stream_); }
-  StripeCompressor(const StripeCompressor&) = delete;
-  StripeCompressor& operator=(const StripeCompressor&) = delete;
 
   // Stripe k: rows k x rows_ onwards. The first stripe's data starts with the
   // zlib header, and the last one's last segment ends the deflate stream; the
@@ -219,32 +218,45 @@ class StripeCompressor {
       out += rowBytes_;
     }
     stripe.FilteredBytes = static_cast<std::size_t>(out - filtered_.data());
-    stripe.Adler = adler32_z(adler32_z(0, nullptr, 0), filtered_.data(), stripe.FilteredBytes);
+    stripe.Adler = isal_adler32(1, filtered_.data(), stripe.FilteredBytes);
 
-    // Room for the header and, for each segment, the worst case of deflate and
-    // the empty block that ends it on a byte boundary.
+    // Room for the header and, for each segment, its bytes as they are (the
+    // stored blocks deflate falls back to) with room to spare for block
+    // headers and the empty block that ends it on a byte boundary.
     const std::size_t segmentBytes =
         std::min(kSegmentBytes, static_cast<std::size_t>(SegmentRows(layout_)) * (rowBytes_ + 1));
     const std::size_t segments = (stripe.FilteredBytes + segmentBytes - 1) / segmentBytes;
-    const std::size_t room = sizeof kZlibHeader + segments * (deflateBound(&stream_, segmentBytes) + 16);
+    const std::size_t room = sizeof kZlibHeader + segments * (segmentBytes + segmentBytes / 8 + 2 * ISAL_DEF_MAX_HDR_SIZE);
     if (stripe.Bytes.size() < room) stripe.Bytes.resize(room);
     stripe.Size = 0;
     if (first == 0) {
       std::memcpy(stripe.Bytes.data(), kZlibHeader, sizeof kZlibHeader);
       stripe.Size = sizeof kZlibHeader;
     }
+    isal_zstream& s = *stream_;
     for (std::size_t from = 0; from < stripe.FilteredBytes; from += segmentBytes) {
       const std::size_t bytes = std::min(segmentBytes, stripe.FilteredBytes - from);
       const bool end = last && from + bytes == stripe.FilteredBytes;
-      deflateReset(&stream_);
-      stream_.next_in = filtered_.data() + from;
-      stream_.avail_in = static_cast<uInt>(bytes);
-      stream_.next_out = stripe.Bytes.data() + stripe.Size;
-      stream_.avail_out = static_cast<uInt>(room - stripe.Size);
-      const int status = deflate(&stream_, end ? Z_FINISH : Z_SYNC_FLUSH);
-      if (status != (end ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0 || stream_.avail_out == 0)
-        throw WriteError(name_, "zlib could not compress the picture");
-      stripe.Size = room - stream_.avail_out;
+      // Raw deflate data: the stream's header and checksum are the picture's,
+      // not the segment's.
+      isal_deflate_init(&s);
+      s.level = kCompressionLevel;
+      s.level_buf = levelBuffer_.data();
+      s.level_buf_size = static_cast<std::uint32_t>(levelBuffer_.size());
+      s.hist_bits = kWindowBits;
+      s.gzip_flag = IGZIP_DEFLATE;
+      s.flush = SYNC_FLUSH;
+      s.end_of_stream = end ? 1 : 0;
+      s.next_in = filtered_.data() + from;
+      s.avail_in = static_cast<std::uint32_t>(bytes);
+      s.next_out = stripe.Bytes.data() + stripe.Size;
+      s.avail_out = static_cast<std::uint32_t>(room - stripe.Size);
+      // Complete once every byte is taken and the stream ended (the last
+      // segment) or flushed to a byte boundary (the others).
+      if (isal_deflate(&s) != COMP_OK || s.avail_in != 0 ||
+          s.internal_state.state != (end ? ZSTATE_END : ZSTATE_NEW_HDR))
+        throw WriteError(name_, "the picture's compression failed");
+      stripe.Size = room - s.avail_out;
     }
   }
 
@@ -255,7 +267,8 @@ class StripeCompressor {
   std::size_t rowBytes_;
   int rows_;
   std::vector<std::uint8_t> raw_, filtered_;
-  z_stream stream_{};
+  std::unique_ptr<isal_zstream> stream_;  // a few hundred kilobytes
+  std::vector<std::uint8_t> levelBuffer_;
 };
 
 // Writes the picture into sink; throws WriteError naming name. libpng frames
@@ -276,6 +289,7 @@ void EncodeInto(PngSink& sink, const std::string& name, const PngLayout& layout,
     FormBlocksInOrder<Stripe>(
         stripes, [&] { return StripeCompressor(name, layout, fill); },
         [&](const Stripe& stripe) {
+          // zlib joins the stripes' checksums (ISA-L has no such function).
           adler = adler32_combine(adler, stripe.Adler, static_cast<z_off_t>(stripe.FilteredBytes));
           // The stream ends with its checksum, big-endian.
           const std::uint8_t checksum[4] = {static_cast<std::uint8_t>(adler >> 24),

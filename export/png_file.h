@@ -1,7 +1,8 @@
 #pragma once
-// PNG files written through libpng and zlib, whole or not at all
-// (atomic_file.h), with libpng's own error text in the failure instead of on
-// the terminal. A picture is compressed in stripes of rows on both cores.
+// PNG files written through libpng, their pixels compressed by ISA-L's
+// deflate, whole or not at all (atomic_file.h), with libpng's own error text
+// in the failure instead of on the terminal. A picture is compressed in
+// stripes of rows on both cores.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -341,30 +341,39 @@ std::vector<std::uint8_t> ReadPngRows(std::FILE* f, exporting::PngLayout& layout
   return rows;
 }
 
-// Pixels that compress a little, as landscapes do: a slope with noise.
-std::uint8_t PictureByte(std::size_t row, std::size_t b) {
-  return static_cast<std::uint8_t>(row + b / 7 + NoiseByte(static_cast<std::uint32_t>(row * 131071 + b)) % 5);
+// Pixels that compress a little, as landscapes do: a slope with noise; or,
+// with noise alone, pixels that no compression shrinks.
+std::uint8_t PictureByte(std::size_t row, std::size_t b, bool noise) {
+  const std::uint8_t n = NoiseByte(static_cast<std::uint32_t>(row * 131071 + b));
+  return noise ? n : static_cast<std::uint8_t>(row + b / 7 + n % 5);
 }
 
-exporting::PngRowsFiller PictureRows(const exporting::PngLayout& layout) {
+exporting::PngRowsFiller PictureRows(const exporting::PngLayout& layout, bool noise) {
   const std::size_t rowBytes = exporting::PngRowBytes(layout);
-  return [rowBytes](int first, int count, std::uint8_t* rows) {
+  return [rowBytes, noise](int first, int count, std::uint8_t* rows) {
     for (int y = first; y < first + count; ++y)
-      for (std::size_t b = 0; b < rowBytes; ++b) rows[(y - first) * rowBytes + b] = PictureByte(y, b);
+      for (std::size_t b = 0; b < rowBytes; ++b) rows[(y - first) * rowBytes + b] = PictureByte(y, b, noise);
   };
 }
 
+struct PictureCase {
+  exporting::PngLayout Layout;
+  bool Noise = false;
+};
+
 // Large pictures are compressed in stripes of rows on both cores; each reads
 // back whole, whatever its shape against the stripes (rows longer than a
-// stripe, a last stripe cut short), and the bytes do not depend on the cores.
-class StripedPng : public testing::TestWithParam<exporting::PngLayout> {};
+// stripe, a last stripe cut short) or its content (noise, which deflate can
+// only store), and the bytes do not depend on the cores.
+class StripedPng : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(StripedPng, ReadsBackWholeAndTheSameOnOneCore) {
-  const exporting::PngLayout layout = GetParam();
+  const exporting::PngLayout layout = GetParam().Layout;
+  const bool noise = GetParam().Noise;
   const fs::path folder = fs::temp_directory_path() / ("orvanta_striped_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string path = (folder / "picture.png").string();
-  exporting::WritePngFile(path, layout, PictureRows(layout));
+  exporting::WritePngFile(path, layout, PictureRows(layout, noise));
 
   exporting::PngLayout read;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -378,20 +387,21 @@ TEST_P(StripedPng, ReadsBackWholeAndTheSameOnOneCore) {
   EXPECT_EQ(read.Colour, layout.Colour);
   const std::size_t rowBytes = exporting::PngRowBytes(layout);
   for (std::size_t y = 0; y < static_cast<std::size_t>(layout.Height); ++y)
-    for (std::size_t b = 0; b < rowBytes; ++b) ASSERT_EQ(rows[y * rowBytes + b], PictureByte(y, b)) << y << ", " << b;
+    for (std::size_t b = 0; b < rowBytes; ++b) ASSERT_EQ(rows[y * rowBytes + b], PictureByte(y, b, noise)) << y << ", " << b;
 
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(file == exporting::EncodePng("picture.png", layout, PictureRows(layout),
+  EXPECT_TRUE(file == exporting::EncodePng("picture.png", layout, PictureRows(layout, noise),
                                            exporting::BlockSharing::ThisThreadOnly));
   fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StripedPng,
-                         testing::Values(exporting::PngLayout{1001, 397, 8, exporting::PngColour::Rgb},
-                                         exporting::PngLayout{613, 1201, 16, exporting::PngColour::Grey},
-                                         exporting::PngLayout{3, 70001, 8, exporting::PngColour::Rgba},
-                                         exporting::PngLayout{300001, 3, 8, exporting::PngColour::Grey}));
+                         testing::Values(PictureCase{{1001, 397, 8, exporting::PngColour::Rgb}},
+                                         PictureCase{{613, 1201, 16, exporting::PngColour::Grey}},
+                                         PictureCase{{3, 70001, 8, exporting::PngColour::Rgba}},
+                                         PictureCase{{300001, 3, 8, exporting::PngColour::Grey}},
+                                         PictureCase{{1001, 397, 8, exporting::PngColour::Rgb}, true}));
 
 // A filler that fails on a stripe far from the first, on whichever core:
 // its exception comes out of the writer, which leaves no file.
@@ -399,7 +409,7 @@ TEST(PngFile, AFailingFillerLeavesNoFile) {
   const fs::path folder = fs::temp_directory_path() / ("orvanta_png_fill_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const exporting::PngLayout layout{2000, 2000, 8, exporting::PngColour::Rgb};
-  const exporting::PngRowsFiller rows = PictureRows(layout);
+  const exporting::PngRowsFiller rows = PictureRows(layout, false);
   EXPECT_THROW(exporting::WritePngFile((folder / "failed.png").string(), layout,
                                        [&](int first, int count, std::uint8_t* out) {
                                          if (first + count > 1500) throw std::runtime_error("no pixels");
