@@ -132,7 +132,8 @@ class BlockFormer {
         mesh_.Triangles(block.First, block.Last, indices);
         // OBJ counts vertices from 1; each corner names its position, texture
         // coordinate and normal, which share the vertex's number.
-        const std::string_view separator = mesh_.Textured() ? "/" : "//";
+        const bool textured = mesh_.Textured();
+        const std::string_view separator = textured ? "/" : "//";
         for (std::size_t t = 0; t < lines; ++t) {
           out = Put(out, "f");
           for (int corner = 0; corner < 3; ++corner) {
@@ -141,7 +142,7 @@ class BlockFormer {
             const char* end = Put(digits, static_cast<std::size_t>(*indices++) + 1);
             const std::string_view v(digits, static_cast<std::size_t>(end - digits));
             out = Put(Put(Put(out, " "), v), separator);
-            if (mesh_.Textured()) out = Put(Put(out, v), "/");
+            if (textured) out = Put(Put(out, v), "/");
             out = Put(out, v);
           }
           out = Put(out, "\n");
