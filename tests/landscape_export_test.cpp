@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Points, CancelledExport,
                          testing::Values(CancelPoint{"Writing landscape.obj", 1},    // before anything
                                          CancelPoint{"Writing landscape.obj", 3},    // writing the OBJ
                                          CancelPoint{"Writing texture.png", 2},      // the texture encoded
-                                         CancelPoint{"Writing heights.png", 2},      // beside the glb's writing
+                                         CancelPoint{"Writing heights.exr", 2},      // beside the glb's writing
                                          CancelPoint{"Writing splat1.png", 2},       // within a picture
                                          CancelPoint{"Writing landscape.json", 1}),  // everything else written
                          [](const testing::TestParamInfo<CancelPoint>& info) {

@@ -270,15 +270,17 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
     texturePng = exporting::EncodeTexturePng(steps.Path("texture.png"), l, sources.Library);
   }
 
+  // The files made on this thread alone first, while the helper writes the
+  // texture and the glTF file; the pictures after them, on both cores.
   auto writeMaps = [&](std::stop_token) {
-    if (Wanted(kinds, ExportKind::HeightsPng16))
-      Step(steps, "heights.png",
-           [&](exporting::AtomicFile& file) { exporting::WriteHeightsPng16(file, l.HeightMap, bounds); });
+    if (Wanted(kinds, ExportKind::HeightsExr))
+      Step(steps, "heights.exr", [&](exporting::AtomicFile& file) { exporting::WriteHeightsExr(file, l.HeightMap); });
     if (Wanted(kinds, ExportKind::HeightsR16))
       Step(steps, "heights.r16",
            [&](exporting::AtomicFile& file) { exporting::WriteHeightsR16(file, l.HeightMap, bounds); });
-    if (Wanted(kinds, ExportKind::HeightsExr))
-      Step(steps, "heights.exr", [&](exporting::AtomicFile& file) { exporting::WriteHeightsExr(file, l.HeightMap); });
+    if (Wanted(kinds, ExportKind::HeightsPng16))
+      Step(steps, "heights.png",
+           [&](exporting::AtomicFile& file) { exporting::WriteHeightsPng16(file, l.HeightMap, bounds); });
     if (Wanted(kinds, ExportKind::Normals))
       Step(steps, "normals.png", [&](exporting::AtomicFile& file) { exporting::WriteNormalsPng(file, l.NormalMap); });
     if (Wanted(kinds, ExportKind::Light))
