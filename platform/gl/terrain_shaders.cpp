@@ -62,11 +62,14 @@ uniform vec2 uFog;                         // fog end; 1 / (end - start)
 out vec4 fragColor;
 
 void main() {
+  // Sampled once, before the branches: a software rasteriser runs both arms of
+  // a branch for every fragment, and the lookup is most of a fragment's cost.
+  vec3 texel = texture(uTexture, vTexCoord).rgb;
   vec3 c = uColor.rgb;
   if (uTextureMode == 1)
-    c *= texture(uTexture, vTexCoord).rgb;
+    c *= texel;
   else if (uTextureMode == 2)
-    c = texture(uTexture, vTexCoord).rgb;
+    c = texel;
   if (uFogOn != 0)
     c = mix(uFogColor, c, clamp((uFog.x - vEyeDistance) * uFog.y, 0.0, 1.0));
   fragColor = vec4(c, 1.0);
