@@ -37,9 +37,9 @@ void SizeFor(std::vector<T>& v, std::size_t count) {
   v.resize(count);
 }
 
-// A grid coordinate (i or j) along an axis of the frame, formed at extended
-// precision.
-float GridCoordinate(std::size_t n, double scale) { return static_cast<float>(n * static_cast<long double>(scale)); }
+// A grid step count (i or j) or a height in the frame: times the axis's
+// scale, formed at extended precision.
+float InFrame(long double value, double scale) { return static_cast<float>(value * static_cast<long double>(scale)); }
 
 // The normal n of the normal frame as a unit normal of the mesh frame: a
 // surface stretched by s along an axis has its normals shrunk by s along it.
@@ -205,11 +205,11 @@ void GridMeshSource::Vertices(std::size_t first, std::size_t last, float* positi
   if (first >= last) return;
   const long double lastPoint = side_ > 1 ? side_ - 1 : 1;
   std::size_t i = first % side_, j = first / side_;
-  float z = GridCoordinate(j, frame_.Z), v = static_cast<float>(j / lastPoint);
+  float z = InFrame(j, frame_.Z), v = static_cast<float>(j / lastPoint);
   for (std::size_t k = first; k < last; ++k) {
     if (positions) {
-      *positions++ = GridCoordinate(i, frame_.X);
-      *positions++ = static_cast<float>(heights_[i][j] * static_cast<long double>(frame_.Y));
+      *positions++ = InFrame(i, frame_.X);
+      *positions++ = InFrame(heights_[i][j], frame_.Y);
       *positions++ = z;
     }
     if (normals) {
@@ -222,7 +222,7 @@ void GridMeshSource::Vertices(std::size_t first, std::size_t last, float* positi
     }
     if (++i == static_cast<std::size_t>(side_)) {
       i = 0, ++j;
-      z = GridCoordinate(j, frame_.Z), v = static_cast<float>(j / lastPoint);
+      z = InFrame(j, frame_.Z), v = static_cast<float>(j / lastPoint);
     }
   }
 }
@@ -236,14 +236,14 @@ void GridMeshSource::PositionBounds(float lowest[3], float highest[3]) const {
   // Every vertex's x is one of the columns' and its z one of the rows', so the
   // bounds of the whole mesh are those of a column, a row and the heights.
   for (int n = 0; n < side_; ++n) {
-    const float x = GridCoordinate(static_cast<std::size_t>(n), frame_.X);
-    const float z = GridCoordinate(static_cast<std::size_t>(n), frame_.Z);
+    const float x = InFrame(n, frame_.X);
+    const float z = InFrame(n, frame_.Z);
     lowest[0] = std::min(lowest[0], x), highest[0] = std::max(highest[0], x);
     lowest[2] = std::min(lowest[2], z), highest[2] = std::max(highest[2], z);
   }
   for (int i = 0; i < side_; ++i) {
     for (int j = 0; j < side_; ++j) {
-      const float y = static_cast<float>(heights_[i][j] * static_cast<long double>(frame_.Y));
+      const float y = InFrame(heights_[i][j], frame_.Y);
       lowest[1] = std::min(lowest[1], y), highest[1] = std::max(highest[1], y);
     }
   }

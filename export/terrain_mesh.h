@@ -45,8 +45,8 @@ class MeshSource {
                         float* texCoords) const = 0;
   // The indices of triangles first .. last - 1, three a triangle.
   virtual void Triangles(std::size_t first, std::size_t last, std::uint32_t* indices) const = 0;
-  // The smallest and largest x, y and z of the positions (infinities, the
-  // smallest positive, for a mesh without vertices).
+  // The smallest and largest x, y and z of the positions (for a mesh without
+  // vertices, positive and negative infinity).
   virtual void PositionBounds(float lowest[3], float highest[3]) const = 0;
 };
 
