@@ -201,22 +201,25 @@ constexpr std::size_t kElementsPerBlock = 65536;
 // One of the mesh's arrays, formed a block at a time into scratch and written.
 void AppendArray(AtomicFile& file, const MeshSource& mesh, BinaryChunk::Content what) {
   using Content = BinaryChunk::Content;
-  const bool vertices = what != Content::Indices;
-  const std::size_t count = vertices ? mesh.VertexCount() : mesh.TriangleCount();
-  const std::size_t perElement = what == Content::TexCoords ? 2 : 3;  // floats or indices
-  static_assert(sizeof(float) == sizeof(std::uint32_t));
-  std::vector<float> scratch(perElement * std::min(count, kElementsPerBlock));
+  if (what == Content::Indices) {
+    const std::size_t count = mesh.TriangleCount();
+    std::vector<std::uint32_t> indices(3 * std::min(count, kElementsPerBlock));
+    for (std::size_t first = 0; first < count && !file.Failed(); first += kElementsPerBlock) {
+      const std::size_t last = std::min(count, first + kElementsPerBlock);
+      mesh.Triangles(first, last, indices.data());
+      file.Append(indices.data(), 3 * (last - first) * sizeof(std::uint32_t));
+    }
+    return;
+  }
+  const std::size_t count = mesh.VertexCount();
+  const std::size_t perVertex = what == Content::TexCoords ? 2 : 3;
+  std::vector<float> values(perVertex * std::min(count, kElementsPerBlock));
   for (std::size_t first = 0; first < count && !file.Failed(); first += kElementsPerBlock) {
     const std::size_t last = std::min(count, first + kElementsPerBlock);
-    float* out = scratch.data();
-    switch (what) {
-      case Content::Positions: mesh.Vertices(first, last, out, nullptr, nullptr); break;
-      case Content::Normals: mesh.Vertices(first, last, nullptr, out, nullptr); break;
-      case Content::TexCoords: mesh.Vertices(first, last, nullptr, nullptr, out); break;
-      case Content::Indices: mesh.Triangles(first, last, reinterpret_cast<std::uint32_t*>(out)); break;
-      case Content::Bytes: return;
-    }
-    file.Append(out, (last - first) * perElement * sizeof(float));
+    float* out = values.data();
+    mesh.Vertices(first, last, what == Content::Positions ? out : nullptr, what == Content::Normals ? out : nullptr,
+                  what == Content::TexCoords ? out : nullptr);
+    file.Append(out, perVertex * (last - first) * sizeof(float));
   }
 }
 

@@ -92,7 +92,7 @@ std::vector<Block> BlocksOf(const MeshSource& mesh) {
 class BlockFormer {
  public:
   BlockFormer(const MeshSource& mesh, const std::string& mtlName)
-      : mesh_(mesh), mtlName_(mtlName), values_(3 * kLinesPerBlock) {}
+      : mesh_(mesh), mtlName_(mtlName), values_(3 * kLinesPerBlock), indices_(3 * kLinesPerBlock) {}
 
   // The text of block into out; returns its end.
   char* operator()(const Block& block, char* out) {
@@ -127,9 +127,8 @@ class BlockFormer {
         break;
       case Lines::Triangles: {
         if (block.First == 0) out = Put(Put(Put(out, "usemtl "), kMaterialName), "\n");
-        static_assert(sizeof(float) == sizeof(std::uint32_t));
-        auto* indices = reinterpret_cast<std::uint32_t*>(values);
-        mesh_.Triangles(block.First, block.Last, indices);
+        const std::uint32_t* indices = indices_.data();
+        mesh_.Triangles(block.First, block.Last, indices_.data());
         // OBJ counts vertices from 1; each corner names its position, texture
         // coordinate and normal, which share the vertex's number.
         const bool textured = mesh_.Textured();
@@ -156,7 +155,8 @@ class BlockFormer {
  private:
   const MeshSource& mesh_;
   const std::string& mtlName_;
-  std::vector<float> values_;  // a block's positions, normals, texture coordinates or indices
+  std::vector<float> values_;           // a block's positions, normals or texture coordinates
+  std::vector<std::uint32_t> indices_;  // or its triangles' corners
   RecentTexts recent_;
 };
 
