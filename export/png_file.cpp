@@ -1,5 +1,6 @@
 #include "export/png_file.h"
 
+#include <immintrin.h>
 #include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <zlib.h>
@@ -179,6 +180,21 @@ struct Stripe {
   std::size_t FilteredBytes = 0;
 };
 
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void ClearUpperHalves() { _mm256_zeroupper(); }
+#endif
+
+// ISA-L's vector code may return with the upper halves of the AVX registers
+// still in use; until they are cleared, each SSE instruction of this program
+// (built for plain x86-64) waits on them, which made the filling of the next
+// stripe's rows two to three times slower. Clears them where there are any.
+void AfterIsal() {
+#if defined(__x86_64__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) ClearUpperHalves();
+#endif
+}
+
 // Compresses stripes of a picture, with its own scratch rows and deflate
 // state, so that each thread has one.
 class StripeCompressor {
@@ -258,6 +274,7 @@ class StripeCompressor {
         throw WriteError(name_, "the picture's compression failed");
       stripe.Size = room - s.avail_out;
     }
+    AfterIsal();
   }
 
  private:
