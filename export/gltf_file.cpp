@@ -100,8 +100,9 @@ tinygltf::Model LandscapeModel(const MeshSource& mesh, const std::vector<std::ui
   const std::size_t vertices = mesh.VertexCount();
   tinygltf::Primitive primitive;
   primitive.mode = TINYGLTF_MODE_TRIANGLES;
-  primitive.attributes["POSITION"] = AddAccessor(model, binary, Content::Positions, 3 * vertices * sizeof(float),
-                                                 kArrayBuffer, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
+  primitive.attributes["POSITION"] =
+      AddAccessor(model, binary, Content::Positions, 3 * vertices * sizeof(float), kArrayBuffer,
+                  TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);
   SetBounds(model.accessors.back(), mesh);
   primitive.attributes["NORMAL"] = AddAccessor(model, binary, Content::Normals, 3 * vertices * sizeof(float),
                                                kArrayBuffer, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices);

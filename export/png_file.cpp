@@ -242,7 +242,8 @@ class StripeCompressor {
     const std::size_t segmentBytes =
         std::min(kSegmentBytes, static_cast<std::size_t>(SegmentRows(layout_)) * (rowBytes_ + 1));
     const std::size_t segments = (stripe.FilteredBytes + segmentBytes - 1) / segmentBytes;
-    const std::size_t room = sizeof kZlibHeader + segments * (segmentBytes + segmentBytes / 8 + 2 * ISAL_DEF_MAX_HDR_SIZE);
+    const std::size_t room =
+        sizeof kZlibHeader + segments * (segmentBytes + segmentBytes / 8 + 2 * ISAL_DEF_MAX_HDR_SIZE);
     if (stripe.Bytes.size() < room) stripe.Bytes.resize(room);
     stripe.Size = 0;
     if (first == 0) {

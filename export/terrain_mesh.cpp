@@ -194,7 +194,9 @@ GridMeshSource::GridMeshSource(const landscape::tMapOfSingle& heights, const lan
   if (normals.Side() != side_) throw std::invalid_argument("the normal map does not match the height map");
 }
 
-std::size_t GridMeshSource::VertexCount() const { return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_); }
+std::size_t GridMeshSource::VertexCount() const {
+  return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
+}
 
 std::size_t GridMeshSource::TriangleCount() const {
   return side_ > 1 ? 2 * static_cast<std::size_t>(side_ - 1) * static_cast<std::size_t>(side_ - 1) : 0;

@@ -387,7 +387,8 @@ TEST_P(StripedPng, ReadsBackWholeAndTheSameOnOneCore) {
   EXPECT_EQ(read.Colour, layout.Colour);
   const std::size_t rowBytes = exporting::PngRowBytes(layout);
   for (std::size_t y = 0; y < static_cast<std::size_t>(layout.Height); ++y)
-    for (std::size_t b = 0; b < rowBytes; ++b) ASSERT_EQ(rows[y * rowBytes + b], PictureByte(y, b, noise)) << y << ", " << b;
+    for (std::size_t b = 0; b < rowBytes; ++b)
+      ASSERT_EQ(rows[y * rowBytes + b], PictureByte(y, b, noise)) << y << ", " << b;
 
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
