@@ -198,9 +198,7 @@ std::size_t GridMeshSource::VertexCount() const {
   return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
 }
 
-std::size_t GridMeshSource::TriangleCount() const {
-  return side_ > 1 ? 2 * static_cast<std::size_t>(side_ - 1) * static_cast<std::size_t>(side_ - 1) : 0;
-}
+std::size_t GridMeshSource::TriangleCount() const { return GridTriangleCount(side_); }
 
 void GridMeshSource::Vertices(std::size_t first, std::size_t last, float* positions, float* normals,
                               float* texCoords) const {

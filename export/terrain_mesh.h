@@ -79,6 +79,11 @@ class MeshArrays final : public MeshSource {
 TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
                      const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
 
+// The triangles of a grid of side x side points: two per cell.
+constexpr std::size_t GridTriangleCount(int side) {
+  return side > 1 ? 2 * static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(side - 1) : 0;
+}
+
 // GridMesh's mesh, formed a range at a time from the maps (which must outlive
 // it) as it is asked for: the same values, never held whole. Reads only, so
 // two threads may ask at once.

@@ -1,12 +1,15 @@
 // orvanta-gen as a user runs it: options, outputs, exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 #include <sys/wait.h>
 
 #include "app/core/settings_file.h"
@@ -74,12 +77,12 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
     const char* message;
   };
   const Case cases[] = {
-      {"--depth 26", "--depth: Value 26 not in range 3 to 25"},
-      {"--depth 2", "--depth: Value 2 not in range 3 to 25"},
-      {"--robustness -3", "--robustness: Value -3 not in range -2 to 5"},
-      {"--steep x", "--steep: Value x not in range 0 to 90"},
-      {"--seed 4294967296", "--seed: Value 4294967296 not in range -2147483648 to 2147483647"},
-      {"--quality shiny", "--quality: shiny not in {basic,flashy,slopes,realistic}"},
+      {"--depth 26", "--depth is 26, outside its range 3..25"},
+      {"--depth 2", "--depth is 2, outside its range 3..25"},
+      {"--robustness -3", "--robustness is -3, outside its range -2..5"},
+      {"--steep x", "--steep must be a whole number in 0..90, not \"x\""},
+      {"--seed 4294967296", "--seed is 4294967296, outside its range -2147483648..2147483647"},
+      {"--quality shiny", "--quality must be one of \"basic\", \"flashy\", \"slopes\", \"realistic\", not \"shiny\""},
       {"--frobnicate", "not expected: --frobnicate"},
       {"--depth", "--depth: 1 required INT:3..25 missing"},
   };
@@ -149,3 +152,125 @@ TEST_F(OrvantaGen, ARefusedSettingsFileStopsBeforeBuildingWithExitCodeTwo) {
   EXPECT_NE(r.err.find("bad.json: \"sea-level\" is 11, outside its range 0..10"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "h.f32"));
 }
+
+TEST_F(OrvantaGen, NumbersAreReadAsPlainDecimal) {
+  const fs::path saved = dir / "saved.json";
+  const RunResult r = Run("--depth 010 --seed -010 --save-settings " + saved.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const app::PanelSettings panel = app::ReadSettingsFile(saved.string()).Settings.Panel();
+  EXPECT_EQ(panel.Depth, 10);
+  EXPECT_EQ(panel.Seed, -10);
+}
+
+namespace {
+
+// A command line that must be refused: before any work, with the words that
+// say which option or entry and why, and leaving the folder as it was.
+struct RefusedRun {
+  const char* label;
+  std::string args;     // "{dir}" stands for the test's folder
+  std::string message;  // a line of stderr, without "orvanta-gen: "
+  void (*prepare)(const fs::path& dir) = nullptr;  // makes the files the run needs
+  int exitCode = 2;
+};
+
+void PrintTo(const RefusedRun& run, std::ostream* os) { *os << run.args; }
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Settings(const std::string& entries) {
+  return R"({"format": "orvanta-settings", "version": 1, )" + entries + "}";
+}
+
+// Every entry of a folder, with its size, to see that nothing was left behind.
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    std::error_code error;
+    const auto size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+    names.push_back(entry.path().lexically_relative(dir).string() + " " + std::to_string(size));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RefusedCommandLine : public OrvantaGen, public testing::WithParamInterface<RefusedRun> {};
+
+}  // namespace
+
+TEST_P(RefusedCommandLine, SaysWhyAndLeavesNothingBehind) {
+  const RefusedRun& run = GetParam();
+  fs::create_directories(dir / "work");
+  if (run.prepare) run.prepare(dir / "work");
+  const std::vector<std::string> before = Listing(dir / "work");
+  const auto inFolder = [&](std::string text) {
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, (dir / "work").string());
+    return text;
+  };
+  const RunResult r = Run(inFolder(run.args));
+  EXPECT_EQ(r.exitCode, run.exitCode) << r.err;
+  EXPECT_NE(r.err.find("orvanta-gen: " + inFolder(run.message) + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Listing(dir / "work"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedCommandLine,
+    testing::Values(
+        // Settings files that crashed or hung the reader.
+        RefusedRun{"settings_nested_100000_deep", "--settings {dir}/deep.json --heights {dir}/h.f32",
+                   "{dir}/deep.json: \"depth\" holds values nested more than 64 deep; a settings file holds plain "
+                   "values",
+                   [](const fs::path& d) {
+                     WriteText(d / "deep.json", Settings("\"depth\": " + std::string(100000, '[') +
+                                                         std::string(100000, ']') + ", \"seed\": 1"));
+                   }},
+        RefusedRun{"settings_number_beyond_a_double", "--settings {dir}/big.json --heights {dir}/h.f32",
+                   "{dir}/big.json: \"depth\" is 1e400, outside its range 3..25",
+                   [](const fs::path& d) { WriteText(d / "big.json", Settings(R"("seed": 1, "depth": 1e400)")); }},
+        RefusedRun{"settings_80000_unknown_keys", "--settings {dir}/many.json --save-settings /dev/null",
+                   "{dir}/many.json: 79990 more unknown entries ignored",
+                   [](const fs::path& d) {
+                     std::string entries = R"("depth": 5)";
+                     for (int k = 0; k < 80000; ++k) entries += ", \"k" + std::to_string(k) + "\": 0";
+                     WriteText(d / "many.json", Settings(entries));
+                   },
+                   0},
+        // Accepted before, refused now.
+        RefusedRun{"settings_without_a_name", "--settings '' --heights {dir}/h.f32", "--settings needs a file name"},
+        RefusedRun{"settings_with_garbage_after_a_null_byte", "--settings {dir}/nul.json --heights {dir}/h.f32",
+                   "{dir}/nul.json: not valid JSON: a null byte at byte 57; a settings file is text",
+                   [](const fs::path& d) {
+                     WriteText(d / "nul.json", Settings(R"("depth": 5)") + std::string(1, '\0') + "garbage");
+                   }},
+        RefusedRun{"mesh_triangles_negative", "--export {dir}/e --mesh-triangles -1",
+                   "--mesh-triangles must be a whole number of triangles, 0 for the full mesh, not \"-1\""},
+        RefusedRun{"mesh_triangles_beyond_64_bits", "--export {dir}/e --mesh-triangles 18446744073709551616",
+                   "--mesh-triangles is 18446744073709551616, more than the 32768 triangles of the full mesh at "
+                   "depth 7"},
+        RefusedRun{"mesh_triangles_empty", "--export {dir}/e --mesh-triangles ''",
+                   "--mesh-triangles must be a whole number of triangles, 0 for the full mesh, not \"\""},
+        RefusedRun{"mesh_triangles_without_a_mesh", "--export {dir}/e --formats png16 --mesh-triangles 100",
+                   "--mesh-triangles changes nothing without a mesh in --formats (gltf or obj)"},
+        RefusedRun{"hexadecimal", "--depth 0x8 --heights {dir}/h.f32",
+                   "--depth must be a whole number in 3..25, not \"0x8\""},
+        RefusedRun{"space_before", "--seed ' 7' --heights {dir}/h.f32",
+                   "--seed must be a whole number in -2147483648..2147483647, not \" 7\""},
+        RefusedRun{"space_after", "--seed '7 ' --heights {dir}/h.f32",
+                   "--seed must be a whole number in -2147483648..2147483647, not \"7 \""},
+        RefusedRun{"settings_key_given_twice", "--settings {dir}/twice.json --heights {dir}/h.f32",
+                   "{dir}/twice.json: \"seed\" is given twice; which one is meant?",
+                   [](const fs::path& d) { WriteText(d / "twice.json", Settings(R"("seed": 1, "seed": 2)")); }},
+        RefusedRun{"prefix_dot", "--export {dir}/e --prefix .",
+                   "--prefix: a file-name prefix cannot start with . (the files would be hidden)"},
+        RefusedRun{"prefix_with_a_slash", "--export {dir}/e --prefix a/b", "--prefix: a file-name prefix cannot contain /"},
+        RefusedRun{"prefix_with_a_newline", "--export {dir}/e --prefix \"$(printf 'a\\nb')\"",
+                   "--prefix: a file-name prefix cannot contain control characters such as a newline"},
+        RefusedRun{"prefix_with_a_tab", "--export {dir}/e --prefix \"$(printf 'a\\tb')\"",
+                   "--prefix: a file-name prefix cannot contain control characters such as a newline"},
+        // Messages in our words.
+        RefusedRun{"not_a_number", "--depth abc --heights {dir}/h.f32",
+                   "--depth must be a whole number in 3..25, not \"abc\""},
+        RefusedRun{"unknown_key_with_control_characters", "--settings {dir}/bell.json --save-settings /dev/null",
+                   "{dir}/bell.json: unknown entry \"bell\\u0007\\nline\" ignored",
+                   [](const fs::path& d) { WriteText(d / "bell.json", Settings(R"("bell\u0007\nline": 1)")); }, 0}),
+    [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.label); });

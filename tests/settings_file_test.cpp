@@ -33,6 +33,9 @@ std::string SettingsText(const std::string& entries) {
   return R"({"format": "orvanta-settings", "version": 1)" + (entries.empty() ? "" : ", " + entries) + "}";
 }
 
+// A value nested depth lists deep: [[[ … ]]].
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 }  // namespace
 
 TEST(SettingsFile, WhatIsSavedOpensEqual) {
@@ -113,7 +116,36 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"no_version", R"({"format": "orvanta-settings"})",
                 R"(my.json: its "version" entry is missing (expected 1))"},
         Refusal{"newer_version", R"({"format": "orvanta-settings", "version": 2})",
-                R"(my.json: "version" is 2; this Orvanta reads version 1)"}),
+                R"(my.json: "version" is 2; this Orvanta reads version 1)"},
+        Refusal{"nested_100000_deep", SettingsText(R"("depth": )" + Nested(100000) + R"(, "seed": 1)"),
+                R"(my.json: "depth" holds values nested more than 64 deep; a settings file holds plain values)"},
+        Refusal{"nested_under_an_unknown_key", SettingsText(R"("x": )" + Nested(100000) + R"(, "y": 1, "z": 2)"),
+                R"(my.json: "x" holds values nested more than 64 deep; a settings file holds plain values)"},
+        Refusal{"number_beyond_a_double", SettingsText(R"("depth": 1e400)"),
+                R"(my.json: "depth" is 1e400, outside its range 3..25)"},
+        Refusal{"negative_number_beyond_a_double", SettingsText(R"("colour": -1e400)"),
+                R"(my.json: "colour" is -1e400, beyond the range of any number)"},
+        Refusal{"number_beyond_a_double_for_a_switch", SettingsText(R"("sea": 1e400)"),
+                R"(my.json: "sea" must be true or false, not 1e400)"},
+        Refusal{"nested_value_for_a_control", SettingsText(R"("depth": [7])"),
+                R"(my.json: "depth" must be a whole number in 3..25, not […])"},
+        Refusal{"long_text_for_a_control", SettingsText(R"("quality": ")" + std::string(5000, 'r') + "\""),
+                R"(my.json: "quality" must be one of "basic", "flashy", "slopes", "realistic", not )"
+                R"("rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr"…)"},
+        Refusal{"key_given_twice", SettingsText(R"("depth": 5, "seed": 1, "depth": 6)"),
+                R"(my.json: "depth" is given twice; which one is meant?)"},
+        Refusal{"garbage_after_a_null_byte", SettingsText("") + std::string(1, '\0') + "garbage",
+                "my.json: not valid JSON: a null byte at byte 45; a settings file is text"},
+        Refusal{"garbage_after_the_object", SettingsText("") + " {}",
+                "my.json: not valid JSON: parse error at line 1, column 46: syntax error while parsing value - "
+                "unexpected '{'; expected end of input"},
+        Refusal{"long_token_in_a_syntax_error", SettingsText(R"("seed": ")" + std::string(5000, 'a') + "\n"),
+                "my.json: not valid JSON: parse error at line 2, column 0: syntax error while parsing value - "
+                "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; last read: '\""
+                "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…'"},
+        Refusal{"number_beyond_a_double_in_digits", SettingsText(R"("seed": 1)" + std::string(5000, '2')),
+                R"(my.json: "seed" is 1222222222222222222222222222222222222222…, outside its range )"
+                R"(-2147483648..2147483647)"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.label; });
 
 TEST(SettingsFile, AnUnknownEntryIsAWarningAndTheRestIsRead) {
@@ -121,6 +153,17 @@ TEST(SettingsFile, AnUnknownEntryIsAWarningAndTheRestIsRead) {
   EXPECT_EQ(read.Settings.Panel().Seed, 77);
   ASSERT_EQ(read.Warnings.size(), 1u);
   EXPECT_EQ(read.Warnings[0], R"(my.json: unknown entry "colour" ignored)");
+}
+
+TEST(SettingsFile, UnknownEntriesBeyondTheFirstTenAreCountedInOneLineAndShownEscaped) {
+  std::string entries = R"("bell\u0007\nline": 1)";
+  for (int k = 0; k < 80000; ++k) entries += ", \"unknown-" + std::to_string(k) + "\": " + std::to_string(k);
+  const app::SettingsRead read = app::ReadSettings(SettingsText(entries + R"(, "seed": 77)"), "my.json");
+  EXPECT_EQ(read.Settings.Panel().Seed, 77);
+  ASSERT_EQ(read.Warnings.size(), 11u);
+  EXPECT_EQ(read.Warnings[0], R"(my.json: unknown entry "bell\u0007\nline" ignored)");
+  EXPECT_EQ(read.Warnings[1], R"(my.json: unknown entry "unknown-0" ignored)");
+  EXPECT_EQ(read.Warnings[10], "my.json: 79991 more unknown entries ignored");
 }
 
 TEST(SettingsFile, AMissingEntryKeepsItsControlsDefault) {

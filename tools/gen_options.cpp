@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/control_values.h"
+#include "app/core/quoted_text.h"
 #include "app/core/texture_image_search.h"
 
 namespace tools {
@@ -28,37 +30,34 @@ class GenHelpFormatter : public CLI::Formatter {
   }
 };
 
-std::string RangeText(const app::PanelControl& control) {
-  if (control.AcceptsAnyInteger()) return "any 32-bit integer";
-  return std::to_string(control.Minimum) + ".." + std::to_string(control.Maximum);
+// The range as the help shows it.
+std::string HelpRangeText(const app::PanelControl& control) {
+  return control.AcceptsAnyInteger() ? "any 32-bit integer" : app::RangeText(control);
 }
 
 // The option of one control, in the group of its page: a switch with its
-// "--no-" form for a check box, a scheme name for the radio group, a number in
-// the control's range otherwise.
-void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& settings) {
+// "--no-" form for a check box, whose state lands in switches; otherwise the
+// text as given, in text, read once everything is parsed (a scheme name for
+// the radio group, a number in the control's range otherwise), so that every
+// value is read by the one reading settings files use.
+void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::PanelSettings& switches,
+                      std::string& text) {
   const std::string option(control.Key);
   const std::string help(control.Help);
   CLI::Option* added = nullptr;
   if (control.Flag) {
-    added = cli.add_flag("--" + option + ",!--no-" + option, settings.*control.Flag,
+    added = cli.add_flag("--" + option + ",!--no-" + option, switches.*control.Flag,
                          help + (control.Default ? " (default: on)" : " (default: off)"));
   } else if (control.Kind == app::ControlKind::RadioGroup) {
-    std::vector<std::string> names;
-    for (std::string_view name : app::kLandCoverQualityNames) names.push_back(app::ItemKey(name));
-    int& item = settings.*control.Number;
-    added = cli.add_option_function<std::string>(
-                   "--" + option,
-                   [names, &item](const std::string& name) {
-                     item = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
-                   },
-                   help)
-                ->check(CLI::IsMember(names))
-                ->default_str(names.at(static_cast<std::size_t>(control.Default)));
+    std::string names;
+    for (std::string_view name : app::kLandCoverQualityNames) names += (names.empty() ? "" : ",") + app::ItemKey(name);
+    added = cli.add_option("--" + option, text, help)
+                ->type_name("TEXT:{" + names + "}")
+                ->default_str(app::ItemKey(app::kLandCoverQualityNames.at(static_cast<std::size_t>(control.Default))));
   } else {
-    added = cli.add_option("--" + option, settings.*control.Number, help)
-                ->check(CLI::Range(control.Lowest(), control.Highest()).description(RangeText(control)))
-                ->capture_default_str();
+    added = cli.add_option("--" + option, text, help)
+                ->type_name("INT:" + HelpRangeText(control))
+                ->default_str(std::to_string(control.Default));
   }
   const std::string_view page = app::kPanelPageTitles[static_cast<std::size_t>(control.Page)];
   added->group(std::string(page));
@@ -76,6 +75,7 @@ std::filesystem::path ResolvedPath(const std::string& path) {
 // a texture without land cover, two outputs on one file. Empty when all is well.
 std::string OutputProblem(const GenOptions& o) {
   if (o.Export && o.Export->Folder.empty()) return "--export needs a folder name";
+
   const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
   for (const auto& [option, path] : outputs)
     if (path.empty()) return option + " needs a file name";
@@ -94,6 +94,12 @@ std::string OutputProblem(const GenOptions& o) {
       if (ResolvedPath(outputs[i].second) == ResolvedPath(outputs[k].second))
         return outputs[i].first + " and " + outputs[k].first + " name the same file " + outputs[k].second;
   return {};
+}
+
+// Says what is wrong with the command line; returns its exit code.
+int Refuse(const std::string& problem) {
+  std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
+  return kBadCommandLine;
 }
 
 }  // namespace
@@ -117,16 +123,19 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   // The control options land here and replace the settings file's entries
   // once everything is parsed, so that their order does not matter.
-  app::PanelSettings given;
-  for (const app::PanelControl& control : app::kPanelControls)
-    if (control.Number || control.Flag) AddControlOption(cli, control, given);
+  app::PanelSettings switches;
+  std::vector<std::string> texts(std::size(app::kPanelControls));
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    const app::PanelControl& control = app::kPanelControls[row];
+    if (control.Number || control.Flag) AddControlOption(cli, control, switches, texts[row]);
+  }
 
   const std::string outputs = "Inputs and outputs";
-  std::string settingsFile;
   const auto into = [](std::optional<std::string>& file) {
     return [&file](const std::string& path) { file = path; };
   };
-  cli.add_option("--settings", settingsFile,
+  std::optional<std::string> settingsFile;
+  cli.add_option_function<std::string>("--settings", into(settingsFile),
                  "start from the control positions of a settings file (saved by the window or --save-settings, or "
                  "an export's landscape.json); options given for single controls replace its entries")
       ->type_name("FILE.json")
@@ -178,7 +187,8 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
       ->type_name("P")
       ->needs(exportOption)
       ->group(exporting);
-  cli.add_option("--mesh-triangles", request.MeshTriangles,
+  std::string meshTriangles;
+  CLI::Option* meshTrianglesOption = cli.add_option("--mesh-triangles", meshTriangles,
                  "simplify the exported meshes to at most N triangles, their border kept (default 0: full "
                  "resolution)")
       ->type_name("N")
@@ -195,9 +205,33 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     return kBadCommandLine;
   }
 
-  if (!settingsFile.empty()) {
+  // Every value is read before the settings file, the cheap refusals first.
+  std::vector<std::pair<const app::PanelControl*, int>> positions;
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    const app::PanelControl& control = app::kPanelControls[row];
+    if (!(control.Number || control.Flag)) continue;
+    const std::string option = "--" + std::string(control.Key);
+    if (cli.get_option(option)->count() == 0) continue;
+    if (control.Flag) {
+      positions.emplace_back(&control, app::SettingPosition(switches, control));
+      continue;
+    }
+    const app::ControlReading reading = app::ReadText(control, texts[row]);
+    if (!reading.Accepted()) return Refuse(option + " " + reading.Refusal);
+    positions.emplace_back(&control, reading.Position);
+  }
+  if (meshTrianglesOption->count() > 0) {
+    const std::optional<long long> budget = app::ParseWholeNumber(meshTriangles);
+    if (!budget || *budget < 0)
+      return Refuse("--mesh-triangles must be a whole number of triangles, 0 for the full mesh, not " +
+                    app::QuotedText(meshTriangles));
+    request.MeshTriangles = static_cast<std::size_t>(*budget);
+  }
+  if (settingsFile && settingsFile->empty()) return Refuse("--settings needs a file name");
+
+  if (settingsFile) {
     try {
-      app::SettingsRead read = app::ReadSettingsFile(settingsFile);
+      app::SettingsRead read = app::ReadSettingsFile(*settingsFile);
       for (const std::string& warning : read.Warnings) std::fprintf(stderr, "orvanta-gen: %s\n", warning.c_str());
       o.Settings = std::move(read.Settings);
     } catch (const app::SettingsError& e) {
@@ -205,9 +239,7 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
       return kBadCommandLine;
     }
   }
-  for (const app::PanelControl& control : app::kPanelControls)
-    if ((control.Number || control.Flag) && cli.get_option("--" + std::string(control.Key))->count() > 0)
-      o.Settings.SetPosition(control, app::SettingPosition(given, control));
+  for (const auto& [control, position] : positions) o.Settings.SetPosition(*control, position);
   if (exportOption->count() > 0) {
     if (formatsOption->count() == 0) {
       request.Kinds = app::ApplyingKinds(o.Settings.Panel());
@@ -218,10 +250,16 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     }
     o.Export = std::move(request);
   }
-  if (const std::string problem = OutputProblem(o); !problem.empty()) {
-    std::fprintf(stderr, "orvanta-gen: %s\n", problem.c_str());
-    return kBadCommandLine;
+  if (meshTrianglesOption->count() > 0) {
+    if (!o.Export->Kinds.test(static_cast<std::size_t>(app::ExportKind::Gltf)) &&
+        !o.Export->Kinds.test(static_cast<std::size_t>(app::ExportKind::Obj)))
+      return Refuse("--mesh-triangles changes nothing without a mesh in --formats (gltf or obj)");
+    const int depth = o.Settings.Panel().Depth;
+    if (const std::size_t full = app::FullMeshTriangles(depth); o.Export->MeshTriangles > full)
+      return Refuse("--mesh-triangles is " + app::ShortenedText(meshTriangles) + ", more than the " +
+                    std::to_string(full) + " triangles of the full mesh at depth " + std::to_string(depth));
   }
+  if (const std::string problem = OutputProblem(o); !problem.empty()) return Refuse(problem);
   return std::nullopt;
 }
 

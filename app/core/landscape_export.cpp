@@ -1,5 +1,6 @@
 #include "app/core/landscape_export.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -202,8 +203,22 @@ std::string PrefixedName(std::string_view prefix, std::string_view file) {
 
 std::string PrefixRefusal(std::string_view prefix) {
   if (prefix.find('/') != std::string_view::npos) return "a file-name prefix cannot contain /";
-  if (prefix.find('\0') != std::string_view::npos) return "a file-name prefix cannot contain a null character";
+  for (const char c : prefix)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      return "a file-name prefix cannot contain control characters such as a newline";
+  if (!prefix.empty() && prefix.front() == '.') return "a file-name prefix cannot start with . (the files would be hidden)";
+  std::size_t longestName = 0;
+  for (const ExportKindInfo& info : kExportKinds)
+    for (std::string_view file : info.Files) longestName = std::max(longestName, PrefixedName(prefix, file).size());
+  longestName = std::max(longestName, PrefixedName(prefix, kSidecarFile).size());
+  if (longestName > kLongestFileName)
+    return "a file-name prefix of " + std::to_string(prefix.size()) + " bytes makes names longer than the " +
+           std::to_string(kLongestFileName) + " bytes a file name may have";
   return "";
+}
+
+std::size_t FullMeshTriangles(int depth) {
+  return exporting::GridTriangleCount((1 << std::clamp(depth, 0, 30)) + 1);
 }
 
 std::vector<std::string> ExportPaths(const ExportRequest& request) {

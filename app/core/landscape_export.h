@@ -70,8 +70,18 @@ KeptForExport KeptFor(const ExportKinds& kinds);
 // prefix "P".
 std::string PrefixedName(std::string_view prefix, std::string_view file);
 
-// Why a prefix cannot name files ("a file-name prefix cannot contain /"), or "".
+// The longest file name the system takes, in bytes.
+inline constexpr std::size_t kLongestFileName = 255;
+
+// Why a prefix cannot be a plain part of the files' names, or "": it holds a
+// "/" or a control character, starts with "." (hiding the files), or makes a
+// name longer than kLongestFileName. Such as "a file-name prefix cannot
+// contain /".
 std::string PrefixRefusal(std::string_view prefix);
+
+// The triangles of the full-resolution mesh of a landscape of depth: two per
+// grid cell.
+std::size_t FullMeshTriangles(int depth);
 
 struct ExportRequest {
   std::string Folder;  // made when missing
