@@ -17,12 +17,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/async_timer.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
+#include "app/core/panel_layout.h"
 #include "app/core/settings_file.h"
 #include "app/core/texture_image_search.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -187,14 +189,17 @@ class TdlgKestrin : public QWidget {
   void btDefaultTextureClick();
 
   // --- Parameter panel ---
-  void OnTopographyChanged();
+  // A control whose change does effect changed (its typing finished, for a
+  // spin box): the focus goes to the sink and the change takes effect.
+  void OnControlChanged(app::ChangeEffect effect);
   // Editing of sender ended (Enter, the focus leaving it, an arrow): the focus
   // goes to the sink unless the user moved it into another spin box.
   void SpinEditFinished(const app::TSpinEdit* sender);
-  void OnLightChanged();
-  void ckIsometricClick();
+  // Enables the controls and shows the groups as the check boxes they follow say.
+  void UpdateDependentControls();
   void PageControl1Change();
-  void TrackBar2Change();
+  // The panel's widget named name; throws std::logic_error when it has none.
+  QWidget* PanelWidget(std::string_view name) const;
   // The panel's control positions, read as the parameter copy reads them.
   app::PanelSettings ReadPanelSettings() const;
   // The position of a control of the table, and setting it as the user would
@@ -253,7 +258,15 @@ class TdlgKestrin : public QWidget {
 
  private:
   void BuildWindow();
+  // Makes the panel's pages from the control and layout tables.
   void BuildParameterPanel();
+  // A page's item that the window makes itself (the default texture box, the
+  // credits text).
+  QWidget* NewOwnPanelItem(QWidget* page, const app::PanelGroup& group);
+  // Points the members named after panel widgets at them.
+  void FindPanelWidgets();
+  // Whether a control or group follows checkBox.
+  static bool IsSomethingsSwitch(std::string_view checkBox);
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
   // "Export…", added to the bottom strip left of "Apply".

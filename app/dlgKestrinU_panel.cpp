@@ -1,5 +1,6 @@
 // The parameter panel of the main window: six pages of groups laid out side by
-// side, their handlers, and the reading of the controls for the parameter copy.
+// side as the layout table says, their handlers, and the reading of the
+// controls for the parameter copy.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,11 +22,13 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "app/core/panel_controls.h"
+#include "app/core/panel_layout.h"
 #include "app/core/texture_file_names.h"
 #include "app/dlgKestrinU.h"
 #include "app/error_report.h"
@@ -36,6 +39,7 @@ namespace {
 
 constexpr int kGroupHeight = 92;
 constexpr int kTrackBarHeight = 20;
+constexpr int kCompactTrackBarHeight = 17;  // four rows in a group
 
 const char* const kCreditLines[] = {
     "Orvanta",
@@ -52,7 +56,7 @@ QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), 
 QString NameOf(const app::PanelControl& control) { return Latin1(control.Name); }
 
 // A trackbar with ticks below, as its row in the control table says.
-QSlider* NewTrackBar(QWidget* parent, const app::PanelControl& control, const char* hint = nullptr) {
+QSlider* NewTrackBar(QWidget* parent, const app::PanelControl& control) {
   auto* t = new QSlider(Qt::Horizontal, parent);
   t->setObjectName(NameOf(control));
   t->setRange(control.Minimum, control.Maximum);
@@ -63,27 +67,24 @@ QSlider* NewTrackBar(QWidget* parent, const app::PanelControl& control, const ch
   t->setPageStep(control.PageStep);
   t->setFixedHeight(kTrackBarHeight);
   t->setMinimumWidth(70);
-  if (hint) t->setToolTip(QString::fromUtf8(hint));
   return t;
 }
 
 // A check box; its caption stands on the left unless captionRight.
-QCheckBox* NewCheckBox(QWidget* parent, const app::PanelControl& control, const char* caption,
-                       const char* hint = nullptr, bool captionRight = false) {
-  auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+QCheckBox* NewCheckBox(QWidget* parent, const app::PanelControl& control, std::string_view caption,
+                       bool captionRight) {
+  auto* c = new QCheckBox(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), parent);
   c->setObjectName(NameOf(control));
   c->setChecked(control.Default != 0);
   if (!captionRight) c->setLayoutDirection(Qt::RightToLeft);
-  if (hint) c->setToolTip(QString::fromUtf8(hint));
   return c;
 }
 
-app::TSpinEdit* NewSpinEdit(QWidget* parent, const app::PanelControl& control, const char* hint = nullptr) {
+app::TSpinEdit* NewSpinEdit(QWidget* parent, const app::PanelControl& control) {
   auto* s = new app::TSpinEdit(control.Minimum, control.Maximum, control.Default, parent);
   s->setObjectName(NameOf(control));
   s->Editor()->setObjectName(NameOf(control) + QStringLiteral("Editor"));
   s->setFixedWidth(56);
-  if (hint) s->setToolTip(QString::fromUtf8(hint));
   return s;
 }
 
@@ -150,20 +151,28 @@ class THotTrackTabStyle : public QProxyStyle {
   static constexpr int kWashAlpha = 56;
 };
 
+// The object name of a control's caption label: "lbl" and the control's name
+// without its kind prefix ("tbScaleY" -> "lblScaleY").
+QString LabelNameOf(std::string_view control) {
+  const bool prefixed = control.size() > 2 && control[0] >= 'a' && control[0] <= 'z' && control[2] >= 'A' &&
+                        control[2] <= 'Z';
+  return QStringLiteral("lbl") + Latin1(prefixed ? control.substr(2) : control);
+}
+
 // A right-aligned label whose accelerator moves the focus to buddy.
-QLabel* NewLabel(QWidget* parent, const char* caption, QWidget* buddy, const char* name = nullptr) {
-  auto* l = new TFocusLabel(QString::fromUtf8(caption), parent);
+QLabel* NewLabel(QWidget* parent, std::string_view caption, QWidget* buddy, const QString& name = {}) {
+  auto* l = new TFocusLabel(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), parent);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   l->setBuddy(buddy);
-  if (name) l->setObjectName(QString::fromLatin1(name));
+  if (!name.isEmpty()) l->setObjectName(name);
   return l;
 }
 
-QGroupBox* NewGroup(QWidget* page, const char* caption, const char* name = nullptr) {
-  auto* g = new QGroupBox(QString::fromUtf8(caption), page);
+QGroupBox* NewGroup(QWidget* page, std::string_view caption, std::string_view name = {}) {
+  auto* g = new QGroupBox(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), page);
   g->setFixedHeight(kGroupHeight);
   g->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  if (name) g->setObjectName(QString::fromLatin1(name));
+  if (!name.empty()) g->setObjectName(Latin1(name));
   return g;
 }
 
@@ -188,197 +197,147 @@ QWidget* NewPage(QTabWidget* tabs, app::PanelPage which, QHBoxLayout*& row) {
   return page;
 }
 
-// Ends a page's row of groups: the space left over stays empty on the right.
-void EndRow(QHBoxLayout* row) { row->addStretch(1); }
+// The rows of a group's grid that a placement takes: its caption's and its control's.
+int LastRowOf(const app::PanelPlacement& p) { return p.Place == app::CaptionPlace::Above ? p.Row + 1 : p.Row; }
+int LastColumnOf(const app::PanelPlacement& p) { return p.Place == app::CaptionPlace::Left ? p.Column + 1 : p.Column; }
+
+// Whether another control of p's group takes a cell of p's row.
+bool SharesItsRow(const app::PanelPlacement& p) {
+  for (const app::PanelPlacement& other : app::kPanelPlacements)
+    if (other.Group == p.Group && other.Control != p.Control && other.Row <= p.Row && p.Row <= LastRowOf(other))
+      return true;
+  return false;
+}
+
+// A control of the table as its placement shows it, with its caption label
+// where it has one.
+QWidget* NewControl(QWidget* parent, const app::PanelControl& control, const app::PanelPlacement& place,
+                    app::GroupRows rows) {
+  switch (control.Kind) {
+    case app::ControlKind::SpinBox:
+      return NewSpinEdit(parent, control);
+    case app::ControlKind::TrackBar: {
+      QSlider* t = NewTrackBar(parent, control);
+      if (rows == app::GroupRows::Compact) t->setFixedHeight(kCompactTrackBarHeight);
+      return t;
+    }
+    case app::ControlKind::CheckBox:
+      return NewCheckBox(parent, control, place.Caption, place.Place == app::CaptionPlace::OnBoxRight);
+    case app::ControlKind::RadioGroup:
+      break;
+  }
+  throw std::logic_error("A radio group stands as a box of its own: " + std::string(control.Name));
+}
+
+// A titled box of controls laid out on its grid as their placements say.
+QGroupBox* NewControlBox(QWidget* page, const app::PanelGroup& group) {
+  QGroupBox* box = NewGroup(page, group.Caption, group.Name);
+  QGridLayout* grid = GridOf(box);
+  if (group.Rows == app::GroupRows::Compact) grid->setVerticalSpacing(0);
+  if (group.FillsRest) {
+    box->setMaximumWidth(QWIDGETSIZE_MAX);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  int lastRow = 0, lastColumn = 0;
+  for (const app::PanelPlacement& p : app::kPanelPlacements) {
+    if (p.Group != group.Caption) continue;
+    const app::PanelControl& control = app::FindPanelControl(p.Control);
+    QWidget* w = NewControl(box, control, p, group.Rows);
+    if (!p.Hint.empty()) w->setToolTip(Latin1(p.Hint));
+    QLabel* label = nullptr;
+    switch (p.Place) {
+      case app::CaptionPlace::Left:
+        label = NewLabel(box, p.Caption, w, LabelNameOf(p.Control));
+        grid->addWidget(label, p.Row, p.Column);
+        grid->addWidget(w, p.Row, p.Column + 1,
+                        control.Kind == app::ControlKind::SpinBox ? Qt::AlignLeft : Qt::Alignment());
+        break;
+      case app::CaptionPlace::Above:
+        label = NewLabel(box, p.Caption, w, LabelNameOf(p.Control));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        grid->addWidget(label, p.Row, p.Column);
+        grid->addWidget(w, p.Row + 1, p.Column);
+        break;
+      case app::CaptionPlace::OnBox:
+      case app::CaptionPlace::OnBoxRight:
+        if (SharesItsRow(p)) {
+          grid->addWidget(w, p.Row, p.Column, Qt::AlignRight);
+        } else {
+          grid->addWidget(w, p.Row, p.Column, 1, -1, Qt::AlignLeft);
+        }
+        break;
+      case app::CaptionPlace::None:
+        throw std::logic_error("A control in a box needs a caption: " + std::string(p.Control));
+    }
+    if (label && !p.Hint.empty()) label->setToolTip(Latin1(p.Hint));
+    lastRow = std::max(lastRow, LastRowOf(p));
+    lastColumn = std::max(lastColumn, LastColumnOf(p));
+  }
+  if (group.Rows == app::GroupRows::FromTop) grid->setRowStretch(lastRow + 1, 1);
+  if (group.FillsRest) grid->setColumnStretch(lastColumn, 1);
+  return box;
+}
+
+// The radio group control that group names, titled with the group's caption.
+app::TRadioGroup* NewRadioBox(QWidget* page, const app::PanelGroup& group) {
+  const app::PanelControl& control = app::FindPanelControl(group.Name);
+  const app::PanelPlacement& place = app::PlacementOf(group.Name);
+  QStringList items;
+  for (std::string_view item : place.Items) items << Latin1(item);
+  auto* radio = new app::TRadioGroup(Latin1(group.Caption), items, page);
+  radio->setObjectName(NameOf(control));
+  radio->setFixedHeight(kGroupHeight);
+  radio->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  radio->SetItemIndex(control.Default);
+  if (!place.Hint.empty()) radio->setToolTip(Latin1(place.Hint));
+  return radio;
+}
 
 }  // namespace
 
 void TdlgKestrin::BuildParameterPanel() {
-  QHBoxLayout* row = nullptr;
+  for (std::size_t index = 0; index < app::kPanelPageTitles.size(); ++index) {
+    const auto which = static_cast<app::PanelPage>(index);
+    QHBoxLayout* row = nullptr;
+    QWidget* page = NewPage(PageControl1, which, row);
+    bool filled = false;
+    for (const app::PanelGroup& group : app::kPanelGroups) {
+      if (group.Page != which) continue;
+      QWidget* item = nullptr;
+      switch (group.Kind) {
+        case app::GroupKind::Box:
+          item = NewControlBox(page, group);
+          break;
+        case app::GroupKind::RadioBox:
+          item = NewRadioBox(page, group);
+          break;
+        case app::GroupKind::Own:
+          item = NewOwnPanelItem(page, group);
+          break;
+      }
+      row->addWidget(item, group.FillsRest ? 1 : 0);
+      filled = filled || group.FillsRest;
+    }
+    // The space left over stays empty on the right.
+    if (!filled) row->addStretch(1);
+  }
+  FindPanelWidgets();
+  UpdateDependentControls();
 
-  // --- Topography ---
-  QWidget* page = NewPage(PageControl1, app::PanelPage::Topography, row);
-  {
-    QGroupBox* g = NewGroup(page, "Fractal parameters");
-    QGridLayout* grid = GridOf(g);
-    seDepth = NewSpinEdit(g, app::PanelControlNamed("seDepth"),
-                          "Resolution of the height-field (parameter of the fractal algorithm)");
-    seSeed = NewSpinEdit(g, app::PanelControlNamed("seSeed"),
-                         "Seed of the random generator. Each seed produces a different landscape");
-    tbRoughness = NewTrackBar(g, app::PanelControlNamed("tbRoughness"));
-    tbAmplitude = NewTrackBar(g, app::PanelControlNamed("tbAmplitude"));
-    grid->addWidget(NewLabel(g, "&Depth:", seDepth), 0, 0);
-    grid->addWidget(seDepth, 0, 1);
-    grid->addWidget(NewLabel(g, "&Seed:", seSeed), 1, 0);
-    grid->addWidget(seSeed, 1, 1);
-    grid->addWidget(NewLabel(g, "&Roughness:", tbRoughness), 0, 2);
-    grid->addWidget(tbRoughness, 0, 3);
-    grid->addWidget(NewLabel(g, "&Amplitude:", tbAmplitude), 1, 2);
-    grid->addWidget(tbAmplitude, 1, 3);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Sea parameters");
-    QGridLayout* grid = GridOf(g);
-    ckSea = NewCheckBox(g, app::PanelControlNamed("ckSea"), "Sea sur&face",
-                        "Every vertices below sea level are levelled up");
-    tbSeaLevel = NewTrackBar(g, app::PanelControlNamed("tbSeaLevel"));
-    tbTransparency = NewTrackBar(g, app::PanelControlNamed("tbTransparency"));
-    grid->addWidget(ckSea, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "&Sea level:", tbSeaLevel), 1, 0);
-    grid->addWidget(tbSeaLevel, 1, 1);
-    grid->addWidget(NewLabel(g, "&Transparency:", tbTransparency), 2, 0);
-    grid->addWidget(tbTransparency, 2, 1);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Tile parameters");
-    QGridLayout* grid = GridOf(g);
-    ckCyclic = NewCheckBox(g, app::PanelControlNamed("ckCyclic"), "&Cyclic", "The landscape wrap on itself endlessly");
-    ckIsometric = NewCheckBox(g, app::PanelControlNamed("ckIsometric"), "&Isometric");
-    tbScaleX = NewTrackBar(g, app::PanelControlNamed("tbScaleX"));
-    tbScaleY = NewTrackBar(g, app::PanelControlNamed("tbScaleY"));
-    tbScaleZ = NewTrackBar(g, app::PanelControlNamed("tbScaleZ"));
-    lblScaleY = NewLabel(g, "Scale &Y:", tbScaleY, "lblScaleY");
-    lblScaleZ = NewLabel(g, "Scale &Z:", tbScaleZ, "lblScaleZ");
-    tbScaleY->setEnabled(false);
-    tbScaleZ->setEnabled(false);
-    lblScaleY->setEnabled(false);
-    lblScaleZ->setEnabled(false);
-    grid->addWidget(ckCyclic, 0, 0, Qt::AlignRight);
-    grid->addWidget(ckIsometric, 1, 0, Qt::AlignRight);
-    grid->addWidget(NewLabel(g, "Scale &X:", tbScaleX), 0, 1);
-    grid->addWidget(tbScaleX, 0, 2);
-    grid->addWidget(lblScaleY, 1, 1);
-    grid->addWidget(tbScaleY, 1, 2);
-    grid->addWidget(lblScaleZ, 2, 1);
-    grid->addWidget(tbScaleZ, 2, 2);
-    row->addWidget(g);
-  }
+  PageControl1->setCurrentIndex(0);
+  QTabBar* tabs = PageControl1->tabBar();
+  tabs->setAttribute(Qt::WA_Hover);
+  auto* hotTrack = new THotTrackTabStyle;
+  hotTrack->setParent(tabs);  // a widget does not own its style
+  tabs->setStyle(hotTrack);
 
-  EndRow(row);
+  auto* tips = new TValueTips(this);
+  for (QSlider* t : PageControl1->findChildren<QSlider*>()) tips->Watch(t);
+}
 
-  // --- Erosion ---
-  page = NewPage(PageControl1, app::PanelPage::Erosion, row);
-  {
-    QGroupBox* g = NewGroup(page, "Sea erosion");
-    QGridLayout* grid = GridOf(g);
-    ckSeaErosion = NewCheckBox(g, app::PanelControlNamed("ckSeaErosion"), "Enabled");
-    tbBeachHeight = NewTrackBar(g, app::PanelControlNamed("tbBeachHeight"));
-    grid->addWidget(ckSeaErosion, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "&Beach height:", tbBeachHeight), 1, 0);
-    grid->addWidget(tbBeachHeight, 1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Rain erosion");
-    QGridLayout* grid = GridOf(g);
-    ckRainErosion = NewCheckBox(g, app::PanelControlNamed("ckRainErosion"), "Enabled");
-    tbErosionRate = NewTrackBar(g, app::PanelControlNamed("tbErosionRate"));
-    tbDepositionRate = NewTrackBar(g, app::PanelControlNamed("tbDepositionRate"));
-    grid->addWidget(ckRainErosion, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "&Erosion rate:", tbErosionRate), 1, 0);
-    grid->addWidget(tbErosionRate, 1, 1);
-    grid->addWidget(NewLabel(g, "&Deposition rate:", tbDepositionRate), 2, 0);
-    grid->addWidget(tbDepositionRate, 2, 1);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Life erosion");
-    QGridLayout* grid = GridOf(g);
-    ckLifeErosion = NewCheckBox(g, app::PanelControlNamed("ckLifeErosion"), "Enabled");
-    tbRobustness = NewTrackBar(g, app::PanelControlNamed("tbRobustness"));
-    QLabel* robustness = NewLabel(g, "&Robustness:", tbRobustness);
-    robustness->setAlignment(Qt::AlignLeft | Qt::AlignBottom);  // stands above its trackbar
-    grid->addWidget(ckLifeErosion, 0, 0, Qt::AlignLeft);
-    grid->addWidget(robustness, 1, 0);
-    grid->addWidget(tbRobustness, 2, 0);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Steps");
-    g->setMaximumWidth(QWIDGETSIZE_MAX);
-    g->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);  // fills the remaining width
-    QGridLayout* grid = GridOf(g);
-    ckStepped = NewCheckBox(g, app::PanelControlNamed("ckStepped"), "Enabled", "Build a stepped landscape", true);
-    seStepCount = NewSpinEdit(g, app::PanelControlNamed("seStepCount"));
-    grid->addWidget(ckStepped, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "Step c&ount:", seStepCount), 1, 0);
-    grid->addWidget(seStepCount, 1, 1, Qt::AlignLeft);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(g, 1);
-  }
-
-  // --- Lighting ---
-  page = NewPage(PageControl1, app::PanelPage::Lighting, row);
-  {
-    QGroupBox* g = NewGroup(page, "Shadows");
-    QGridLayout* grid = GridOf(g);
-    ckLighting = NewCheckBox(g, app::PanelControlNamed("ckLighting"), "Enabled");
-    ckShadows = NewCheckBox(g, app::PanelControlNamed("ckShadows"), "Shado&ws");
-    tbSunHeight = NewTrackBar(g, app::PanelControlNamed("tbSunHeight"));
-    grid->addWidget(ckLighting, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(ckShadows, 1, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "Sun &height:", tbSunHeight), 2, 0);
-    grid->addWidget(tbSunHeight, 2, 1);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Light");
-    QGridLayout* grid = GridOf(g);
-    tbIntensity = NewTrackBar(g, app::PanelControlNamed("tbIntensity"));
-    tbAmbient = NewTrackBar(g, app::PanelControlNamed("tbAmbient"));
-    grid->addWidget(NewLabel(g, "&Intensity:", tbIntensity), 0, 0);
-    grid->addWidget(tbIntensity, 0, 1);
-    grid->addWidget(NewLabel(g, "&Ambient:", tbAmbient), 1, 0);
-    grid->addWidget(tbAmbient, 1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(g);
-  }
-
-  EndRow(row);
-
-  // --- Texture ---
-  page = NewPage(PageControl1, app::PanelPage::Texture, row);
-  {
-    QGroupBox* g = NewGroup(page, "Land-cover");
-    QGridLayout* grid = GridOf(g);
-    ckTexture = NewCheckBox(g, app::PanelControlNamed("ckTexture"), "Enabled",
-                            "Compute a land-cover for each pixel according to its elevation and slope");
-    tbTextureScale = NewTrackBar(g, app::PanelControlNamed("tbTextureScale"), "Resolution of the land-cover");
-    grid->addWidget(ckTexture, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "S&cale:", tbTextureScale), 1, 0);
-    grid->addWidget(tbTextureScale, 1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(g);
-  }
-  {
-    grpStrata = NewGroup(page, "Topography strata", "grpStrata");
-    QGridLayout* grid = GridOf(grpStrata);
-    tbSnow = NewTrackBar(grpStrata, app::PanelControlNamed("tbSnow"));
-    tbSteep = NewTrackBar(grpStrata, app::PanelControlNamed("tbSteep"));
-    grid->addWidget(NewLabel(grpStrata, "Sno&w altitude:", tbSnow), 0, 0);
-    grid->addWidget(tbSnow, 0, 1);
-    grid->addWidget(NewLabel(grpStrata, "St&eep slope:", tbSteep), 1, 0);
-    grid->addWidget(tbSteep, 1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(grpStrata);
-  }
-  {
-    const app::PanelControl& quality = app::PanelControlNamed("rgTextureQuality");
-    QStringList items;
-    for (std::string_view item : app::kLandCoverQualityNames) items << Latin1(item);
-    rgTextureQuality = new app::TRadioGroup(QStringLiteral("Land-cover quality"), items, page);
-    rgTextureQuality->setObjectName(NameOf(quality));
-    rgTextureQuality->setFixedHeight(kGroupHeight);
-    rgTextureQuality->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    rgTextureQuality->SetItemIndex(quality.Default);
-    row->addWidget(rgTextureQuality);
-  }
-  {
-    grpDefaultTexture = NewGroup(page, "Default texture", "grpDefaultTexture");
+QWidget* TdlgKestrin::NewOwnPanelItem(QWidget* page, const app::PanelGroup& group) {
+  if (group.Name == "grpDefaultTexture") {
+    grpDefaultTexture = NewGroup(page, group.Caption, group.Name);
     QGridLayout* grid = GridOf(grpDefaultTexture);
     edDefaultTexture = new QLineEdit(QString::fromLatin1(app::kDefaultTextureFile), grpDefaultTexture);
     edDefaultTexture->setObjectName(QStringLiteral("edDefaultTexture"));
@@ -396,43 +355,9 @@ void TdlgKestrin::BuildParameterPanel() {
     grid->addWidget(edDefaultTexture, 1, 0);
     grid->addWidget(btDefaultTexture, 1, 1);
     grid->setRowStretch(2, 1);
-    grpDefaultTexture->setVisible(false);
-    row->addWidget(grpDefaultTexture);
+    return grpDefaultTexture;
   }
-
-  EndRow(row);
-
-  // --- View ---
-  page = NewPage(PageControl1, app::PanelPage::View, row);
-  {
-    QGroupBox* g = NewGroup(page, "Camera");
-    QGridLayout* grid = GridOf(g);
-    tbFocalLength = NewTrackBar(g, app::PanelControlNamed("tbFocalLength"));
-    tbDepthOfView = NewTrackBar(g, app::PanelControlNamed("tbDepthOfView"));
-    grid->addWidget(NewLabel(g, "Focal &length:", tbFocalLength), 0, 0);
-    grid->addWidget(tbFocalLength, 0, 1);
-    grid->addWidget(NewLabel(g, "Depth of &view:", tbDepthOfView), 1, 0);
-    grid->addWidget(tbDepthOfView, 1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(g);
-  }
-  {
-    QGroupBox* g = NewGroup(page, "Fog");
-    QGridLayout* grid = GridOf(g);
-    ckFog = NewCheckBox(g, app::PanelControlNamed("ckFog"), "Enabled");
-    tbFogStart = NewTrackBar(g, app::PanelControlNamed("tbFogStart"));
-    grid->addWidget(ckFog, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "&Start:", tbFogStart), 1, 0);
-    grid->addWidget(tbFogStart, 1, 1);
-    grid->setRowStretch(2, 1);
-    row->addWidget(g);
-  }
-
-  EndRow(row);
-
-  // --- Credits ---
-  page = NewPage(PageControl1, app::PanelPage::Credits, row);
-  {
+  if (group.Name == "mmCredits") {
     mmCredits = new QPlainTextEdit(page);
     mmCredits->setObjectName(QStringLiteral("mmCredits"));
     mmCredits->setReadOnly(true);
@@ -445,106 +370,159 @@ void TdlgKestrin::BuildParameterPanel() {
     QStringList lines;
     for (const char* line : kCreditLines) lines << QString::fromUtf8(line);
     mmCredits->setPlainText(lines.join('\n'));
-    row->addWidget(mmCredits);
-
-    QGroupBox* g = NewGroup(page, "Miscellaneous");
-    QGridLayout* grid = GridOf(g);
-    grid->setVerticalSpacing(0);
-    const char* hint = "Reserved for a future effect; it changes nothing yet";
-    TrackBar2 = NewTrackBar(g, app::PanelControlNamed("TrackBar2"), hint);
-    TrackBar1 = NewTrackBar(g, app::PanelControlNamed("TrackBar1"), hint);
-    TrackBar3 = NewTrackBar(g, app::PanelControlNamed("TrackBar3"), hint);
-    TrackBar4 = NewTrackBar(g, app::PanelControlNamed("TrackBar4"), hint);
-    int r = 0;
-    for (auto [caption, bar] : {std::pair{"Effect 1:", TrackBar2}, std::pair{"Effect 2:", TrackBar1},
-                                std::pair{"Effect 3:", TrackBar3}, std::pair{"Effect 4:", TrackBar4}}) {
-      bar->setFixedHeight(17);
-      QLabel* label = NewLabel(g, caption, bar);
-      label->setToolTip(QString::fromUtf8(hint));
-      grid->addWidget(label, r, 0);
-      grid->addWidget(bar, r, 1);
-      ++r;
-    }
-    row->addWidget(g);
+    return mmCredits;
   }
-  EndRow(row);
-  PageControl1->setCurrentIndex(0);
-  QTabBar* tabs = PageControl1->tabBar();
-  tabs->setAttribute(Qt::WA_Hover);
-  auto* hotTrack = new THotTrackTabStyle;
-  hotTrack->setParent(tabs);  // a widget does not own its style
-  tabs->setStyle(hotTrack);
+  throw std::logic_error("The panel cannot make " + std::string(group.Name));
+}
 
-  auto* tips = new TValueTips(this);
-  for (QSlider* t : PageControl1->findChildren<QSlider*>()) tips->Watch(t);
+QWidget* TdlgKestrin::PanelWidget(std::string_view name) const {
+  QWidget* w = PageControl1->findChild<QWidget*>(Latin1(name));
+  if (!w) throw std::logic_error("The panel lacks its widget " + std::string(name));
+  return w;
+}
+
+namespace {
+
+// Sets member to the panel's widget of the same name and kind.
+template <class Widget>
+void Find(const TdlgKestrin& window, Widget*& member, std::string_view name) {
+  member = dynamic_cast<Widget*>(window.PanelWidget(name));
+  if (!member) throw std::logic_error("The panel's widget is of another kind: " + std::string(name));
+}
+
+}  // namespace
+
+void TdlgKestrin::FindPanelWidgets() {
+  // The members are named after their widgets.
+#define ORVANTA_FIND(member) Find(*this, member, #member)
+  ORVANTA_FIND(seDepth);
+  ORVANTA_FIND(seSeed);
+  ORVANTA_FIND(tbRoughness);
+  ORVANTA_FIND(tbAmplitude);
+  ORVANTA_FIND(ckSea);
+  ORVANTA_FIND(tbSeaLevel);
+  ORVANTA_FIND(tbTransparency);
+  ORVANTA_FIND(ckCyclic);
+  ORVANTA_FIND(ckIsometric);
+  ORVANTA_FIND(tbScaleX);
+  ORVANTA_FIND(tbScaleY);
+  ORVANTA_FIND(tbScaleZ);
+  ORVANTA_FIND(lblScaleY);
+  ORVANTA_FIND(lblScaleZ);
+  ORVANTA_FIND(ckSeaErosion);
+  ORVANTA_FIND(tbBeachHeight);
+  ORVANTA_FIND(ckRainErosion);
+  ORVANTA_FIND(tbErosionRate);
+  ORVANTA_FIND(tbDepositionRate);
+  ORVANTA_FIND(ckLifeErosion);
+  ORVANTA_FIND(tbRobustness);
+  ORVANTA_FIND(ckStepped);
+  ORVANTA_FIND(seStepCount);
+  ORVANTA_FIND(ckLighting);
+  ORVANTA_FIND(ckShadows);
+  ORVANTA_FIND(tbSunHeight);
+  ORVANTA_FIND(tbIntensity);
+  ORVANTA_FIND(tbAmbient);
+  ORVANTA_FIND(ckTexture);
+  ORVANTA_FIND(tbTextureScale);
+  ORVANTA_FIND(grpStrata);
+  ORVANTA_FIND(tbSnow);
+  ORVANTA_FIND(tbSteep);
+  ORVANTA_FIND(rgTextureQuality);
+  ORVANTA_FIND(tbFocalLength);
+  ORVANTA_FIND(tbDepthOfView);
+  ORVANTA_FIND(ckFog);
+  ORVANTA_FIND(tbFogStart);
+  ORVANTA_FIND(TrackBar1);
+  ORVANTA_FIND(TrackBar2);
+  ORVANTA_FIND(TrackBar3);
+  ORVANTA_FIND(TrackBar4);
+#undef ORVANTA_FIND
+}
+
+void TdlgKestrin::UpdateDependentControls() {
+  auto checked = [this](std::string_view checkBox) {
+    return static_cast<const QCheckBox*>(PanelWidget(checkBox))->isChecked();
+  };
+  for (const app::PanelPlacement& p : app::kPanelPlacements) {
+    if (p.EnabledBy.empty()) continue;
+    const bool enabled = checked(p.EnabledBy) == p.EnabledWhenChecked;
+    PanelWidget(p.Control)->setEnabled(enabled);
+    if (auto* label = PageControl1->findChild<QLabel*>(LabelNameOf(p.Control))) label->setEnabled(enabled);
+  }
+  for (const app::PanelGroup& g : app::kPanelGroups)
+    if (!g.ShownBy.empty()) PanelWidget(g.Name)->setVisible(checked(g.ShownBy) == g.ShownWhenChecked);
 }
 
 void TdlgKestrin::ConnectPanelHandlers() {
   // Handlers are connected after the default positions are set, so building the
   // panel runs none of them. Each runs guarded: no failure reaches the loop.
-  auto guard = [this](void (TdlgKestrin::*handler)()) {
-    return [this, handler] { app::Guarded([this, handler] { (this->*handler)(); }); };
-  };
-  for (app::TSpinEdit* s : {seDepth, seSeed, seStepCount}) {
-    // While the user types, each keystroke only marks the change; the focus
-    // goes to the sink when the editing ends, so numbers can be typed.
-    connect(s, &app::TSpinEdit::Changed, this, [this, s] {
-      app::Guarded([this, s] {
-        if (s->IsEditing()) {
-          MarkParametersChanged();
-        } else {
-          OnTopographyChanged();
-        }
+  for (const app::PanelPlacement& p : app::kPanelPlacements) {
+    QWidget* w = PanelWidget(p.Control);
+    const app::ChangeEffect effect = p.Effect;
+    auto changed = [this, effect] { app::Guarded([this, effect] { OnControlChanged(effect); }); };
+    if (auto* s = dynamic_cast<app::TSpinEdit*>(w)) {
+      // While the user types, each keystroke only marks the change; the focus
+      // goes to the sink when the editing ends, so numbers can be typed.
+      connect(s, &app::TSpinEdit::Changed, this, [this, s, effect] {
+        app::Guarded([this, s, effect] {
+          if (s->IsEditing() && effect == app::ChangeEffect::Landscape) {
+            MarkParametersChanged();
+          } else if (!s->IsEditing()) {
+            OnControlChanged(effect);
+          }
+        });
       });
-    });
-    connect(s, &app::TSpinEdit::EditingFinished, this,
-            [this, s] { app::Guarded([this, s] { SpinEditFinished(s); }); });
+      connect(s, &app::TSpinEdit::EditingFinished, this,
+              [this, s] { app::Guarded([this, s] { SpinEditFinished(s); }); });
+    } else if (auto* t = qobject_cast<QSlider*>(w)) {
+      connect(t, &QSlider::valueChanged, this, changed);
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      if (IsSomethingsSwitch(p.Control))
+        connect(c, &QCheckBox::toggled, this, [this] { app::Guarded([this] { UpdateDependentControls(); }); });
+      connect(c, &QCheckBox::toggled, this, changed);
+    } else if (auto* r = dynamic_cast<app::TRadioGroup*>(w)) {
+      connect(r->Items(), &QButtonGroup::idToggled, this, [changed](int, bool on) {
+        if (on) changed();
+      });
+    }
   }
-  for (QSlider* t : {tbRoughness, tbAmplitude, tbSeaLevel, tbTransparency, tbBeachHeight, tbErosionRate,
-                     tbDepositionRate, tbRobustness})
-    connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnTopographyChanged));
-  for (QCheckBox* c : {ckSea, ckCyclic, ckSeaErosion, ckRainErosion, ckLifeErosion, ckStepped})
-    connect(c, &QCheckBox::toggled, this, guard(&TdlgKestrin::OnTopographyChanged));
-  connect(ckIsometric, &QCheckBox::toggled, this, guard(&TdlgKestrin::ckIsometricClick));
-  for (QSlider* t : {tbScaleX, tbScaleY, tbScaleZ})
-    connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnScaleChanged));
-
-  for (QCheckBox* c : {ckLighting, ckShadows, ckTexture})
-    connect(c, &QCheckBox::toggled, this, guard(&TdlgKestrin::OnLightChanged));
-  for (QSlider* t : {tbSunHeight, tbIntensity, tbAmbient, tbTextureScale, tbSnow, tbSteep})
-    connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnLightChanged));
-  connect(rgTextureQuality->Items(), &QButtonGroup::idToggled, this, [this](int, bool checked) {
-    if (checked) app::Guarded([this] { OnLightChanged(); });
-  });
-  connect(btDefaultTexture, &QToolButton::clicked, this, guard(&TdlgKestrin::btDefaultTextureClick));
-
-  for (QSlider* t : {tbFocalLength, tbDepthOfView, tbFogStart})
-    connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnCameraChanged));
-  connect(ckFog, &QCheckBox::toggled, this, guard(&TdlgKestrin::OnCameraChanged));
-
-  for (QSlider* t : {TrackBar1, TrackBar2, TrackBar3, TrackBar4})
-    connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::TrackBar2Change));
-  connect(PageControl1, &QTabWidget::currentChanged, this, guard(&TdlgKestrin::PageControl1Change));
+  connect(btDefaultTexture, &QToolButton::clicked, this,
+          [this] { app::Guarded([this] { btDefaultTextureClick(); }); });
+  connect(PageControl1, &QTabWidget::currentChanged, this,
+          [this] { app::Guarded([this] { PageControl1Change(); }); });
 }
 
-void TdlgKestrin::OnTopographyChanged() {
-  DummyTrackbar->setFocus();
-  MarkParametersChanged();
+bool TdlgKestrin::IsSomethingsSwitch(std::string_view checkBox) {
+  for (const app::PanelPlacement& p : app::kPanelPlacements)
+    if (p.EnabledBy == checkBox) return true;
+  for (const app::PanelGroup& g : app::kPanelGroups)
+    if (g.ShownBy == checkBox) return true;
+  return false;
+}
+
+void TdlgKestrin::OnControlChanged(app::ChangeEffect effect) {
+  switch (effect) {
+    case app::ChangeEffect::Landscape:
+      DummyTrackbar->setFocus();
+      MarkParametersChanged();
+      break;
+    case app::ChangeEffect::TileScale:
+      OnScaleChanged();
+      break;
+    case app::ChangeEffect::View:
+      OnCameraChanged();
+      break;
+    case app::ChangeEffect::Nothing:
+      DummyTrackbar->setFocus();
+      break;
+  }
 }
 
 void TdlgKestrin::SpinEditFinished(const app::TSpinEdit* sender) {
-  for (const app::TSpinEdit* s : {seDepth, seSeed, seStepCount})
+  for (const app::TSpinEdit* s : PageControl1->findChildren<app::TSpinEdit*>())
     if (s != sender && s->IsEditing()) return;
   DummyTrackbar->setFocus();
-}
-
-void TdlgKestrin::OnLightChanged() {
-  DummyTrackbar->setFocus();
-  MarkParametersChanged();
-  const bool landCover = ckTexture->isChecked();
-  grpStrata->setVisible(landCover);
-  rgTextureQuality->setVisible(landCover);
-  grpDefaultTexture->setVisible(!landCover);
 }
 
 void TdlgKestrin::MarkParametersChanged() {
@@ -557,19 +535,7 @@ void TdlgKestrin::MarkParametersChanged() {
   }
 }
 
-void TdlgKestrin::ckIsometricClick() {
-  const bool isometric = ckIsometric->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{tbScaleY, tbScaleZ, lblScaleY, lblScaleZ})
-    w->setEnabled(!isometric);
-  if (isometric) {
-    tbScaleY->setValue(tbScaleX->value());
-    tbScaleZ->setValue(tbScaleX->value());
-  }
-}
-
 void TdlgKestrin::PageControl1Change() { DummyTrackbar->setFocus(); }
-
-void TdlgKestrin::TrackBar2Change() { DummyTrackbar->setFocus(); }
 
 app::PanelSettings TdlgKestrin::ReadPanelSettings() const {
   app::PanelSettings settings;

@@ -1,4 +1,4 @@
-// The parameter panel: its controls against the control table, the state at
+// The parameter panel: its controls against the control and layout tables, the state at
 // start, which handlers enable "Apply", the "Texture" page's visibility switch,
 // isometric scaling, spin-box entry and the reading of the controls for the
 // parameter copy.
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app/core/panel_controls.h"
+#include "app/core/panel_layout.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "gui_test_support.h"
@@ -53,6 +54,23 @@ class PanelTest : public QObject {
     } else {
       QFAIL(qPrintable("no way to change " + name));
     }
+  }
+
+  static QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  // The box of a group: named, or found by its title.
+  QGroupBox* GroupBox(const app::PanelGroup& g) {
+    if (!g.Name.empty()) return W().PageControl1->findChild<QGroupBox*>(Text(g.Name));
+    for (QGroupBox* box : W().PageControl1->findChildren<QGroupBox*>())
+      if (box->title() == Text(g.Caption)) return box;
+    return nullptr;
+  }
+  // The label whose buddy w is, if any.
+  QLabel* LabelOf(QWidget* w) {
+    for (QLabel* label : W().PageControl1->findChildren<QLabel*>())
+      if (label->buddy() == w) return label;
+    return nullptr;
   }
 
  private slots:
@@ -135,6 +153,88 @@ class PanelTest : public QObject {
     }
     QCOMPARE(controls.size(), static_cast<qsizetype>(std::size(app::kPanelControls)));
     for (const QString& name : controls) QVERIFY2(inTable(name), qPrintable(name));
+  }
+
+  // Every placement of the layout table: in its group's box, captioned, hinted
+  // and enabled by its check box as its row says.
+  void placementsFollowTheLayoutTable_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < std::size(app::kPanelPlacements); ++i)
+      QTest::newRow(std::string(app::kPanelPlacements[i].Control).c_str()) << static_cast<int>(i);
+  }
+  void placementsFollowTheLayoutTable() {
+    QFETCH(int, row);
+    const app::PanelPlacement& p = app::kPanelPlacements[row];
+    QWidget* w = W().PageControl1->findChild<QWidget*>(Text(p.Control));
+    QVERIFY(w);
+    for (int page = 0; page < W().PageControl1->count(); ++page)
+      if (W().PageControl1->widget(page)->isAncestorOf(w)) W().PageControl1->setCurrentIndex(page);
+    QApplication::processEvents();  // the page's layout, laid out when shown
+    QGroupBox* box = GroupBox(app::GroupCaptioned(p.Group));
+    QVERIFY(box);
+    QVERIFY(box == w || box->isAncestorOf(w));
+    QCOMPARE(w->toolTip(), Text(p.Hint));
+    QLabel* label = LabelOf(w);
+    switch (p.Place) {
+      case app::CaptionPlace::Left:
+      case app::CaptionPlace::Above:
+        QVERIFY(label);
+        QCOMPARE(label->text(), Text(p.Caption));
+        if (p.Place == app::CaptionPlace::Left) {
+          QVERIFY(label->geometry().right() < w->geometry().left());
+        } else {
+          QVERIFY(label->geometry().bottom() < w->geometry().top());
+        }
+        break;
+      case app::CaptionPlace::OnBox:
+      case app::CaptionPlace::OnBoxRight:
+        QCOMPARE(qobject_cast<QCheckBox*>(w)->text(), Text(p.Caption));
+        QCOMPARE(w->layoutDirection() == Qt::RightToLeft, p.Place == app::CaptionPlace::OnBox);
+        break;
+      case app::CaptionPlace::None:
+        QCOMPARE(box->title(), Text(p.Group));
+        break;
+    }
+    if (p.EnabledBy.empty()) return;
+    auto* toggle = W().PageControl1->findChild<QCheckBox*>(Text(p.EnabledBy));
+    QVERIFY(toggle);
+    for (int i = 0; i < 2; ++i) {
+      const bool enabled = toggle->isChecked() == p.EnabledWhenChecked;
+      QCOMPARE(w->isEnabled(), enabled);
+      if (label) QCOMPARE(label->isEnabled(), enabled);
+      toggle->setChecked(!toggle->isChecked());
+    }
+  }
+
+  // Groups stand on their pages from the left in table order, and those that
+  // follow a check box show while it says so.
+  void groupsFollowTheLayoutTable() {
+    for (int page = 0; page < W().PageControl1->count(); ++page) {
+      W().PageControl1->setCurrentIndex(page);
+      QApplication::processEvents();
+      int left = -1;
+      for (const app::PanelGroup& g : app::kPanelGroups) {
+        if (static_cast<int>(g.Page) != page) continue;
+        QWidget* item = g.Kind == app::GroupKind::Box && g.Name.empty()
+                            ? GroupBox(g)
+                            : W().PageControl1->findChild<QWidget*>(Text(g.Name));
+        QVERIFY2(item, qPrintable(Text(g.Caption)));
+        QVERIFY(W().PageControl1->widget(page)->isAncestorOf(item));
+        if (item->isHidden()) continue;
+        QVERIFY2(item->geometry().left() > left, qPrintable(Text(g.Caption)));
+        left = item->geometry().right();
+      }
+    }
+    for (const app::PanelGroup& g : app::kPanelGroups) {
+      if (g.ShownBy.empty()) continue;
+      QWidget* item = W().PageControl1->findChild<QWidget*>(Text(g.Name));
+      auto* toggle = W().PageControl1->findChild<QCheckBox*>(Text(g.ShownBy));
+      QVERIFY(item && toggle);
+      for (int i = 0; i < 2; ++i) {
+        QCOMPARE(!item->isHidden(), toggle->isChecked() == g.ShownWhenChecked);
+        toggle->setChecked(!toggle->isChecked());
+      }
+    }
   }
 
   // What only the panel knows: hints, check-box captions and the side they

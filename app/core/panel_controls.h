@@ -6,7 +6,8 @@
 // panel from the table, the panel settings take their defaults from it,
 // orvanta-gen makes its options and help from it, settings files name their
 // entries after it, and the GUI test checks the built panel against it.
-// Captions, hints, groups and layout are the panel's own and stay in its code.
+// Captions, hints, groups and where each control stands are in the layout
+// table beside this one (panel_layout.h).
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -243,13 +244,17 @@ inline constexpr PanelControl kPanelControls[] = {
     TrackBar("TrackBar4", PanelPage::Credits, 1, 30, 15).Ticks(5),
 };
 
-// The row of the control named name; naming a control the table lacks does
-// not compile.
-consteval const PanelControl& PanelControlNamed(std::string_view name) {
+// The row of the control named name; throws std::logic_error when the table
+// has none.
+constexpr const PanelControl& FindPanelControl(std::string_view name) {
   for (const PanelControl& c : kPanelControls)
     if (c.Name == name) return c;
-  throw std::logic_error("the panel has no control of that name");
+  throw std::logic_error("the panel has no control named " + std::string(name));
 }
+
+// The row of the control named name; naming a control the table lacks does
+// not compile.
+consteval const PanelControl& PanelControlNamed(std::string_view name) { return FindPanelControl(name); }
 
 constexpr int PanelSettings::DefaultOf(int PanelSettings::*setting) {
   for (const PanelControl& c : kPanelControls)
