@@ -12,7 +12,10 @@
 #include <vector>
 #include <sys/wait.h>
 
+#include "app/core/landscape_build.h"
+#include "app/core/map_picture.h"
 #include "app/core/settings_file.h"
+#include "export/rgb_png.h"
 
 namespace fs = std::filesystem;
 
@@ -85,11 +88,41 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
       {"--quality shiny", "--quality must be one of \"basic\", \"flashy\", \"slopes\", \"realistic\", not \"shiny\""},
       {"--frobnicate", "not expected: --frobnicate"},
       {"--depth", "--depth: 1 required INT:3..25 missing"},
+      {"--map m.png --map-size 15", "--map-size: Value 15 not in range 16 to 8192"},
+      {"--map m.png --map-size 8193", "--map-size: Value 8193 not in range 16 to 8192"},
+      {"--map-size 64", "--map-size requires --map"},
   };
   for (const Case& c : cases) {
     const RunResult r = Run(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+// --map writes the map picture of the landscape the same settings build here,
+// byte for byte, with land cover and in grey without it.
+TEST_F(OrvantaGen, WritesTheMapPictureOfTheLandscape) {
+  struct Case {
+    std::string options;
+    int side;
+    bool landCover;
+  };
+  const Case cases[] = {{"", app::kDefaultMapPictureSide, true},
+                        {"--map-size 100 --no-land-cover --no-cyclic", 100, false}};
+  for (const Case& c : cases) {
+    const fs::path written = dir / "map.png", expected = dir / "expected.png";
+    const RunResult r =
+        Run("--depth 6 --images " + std::string(ORVANTA_ASSETS_DIR) + " " + c.options + " --map " + written.string());
+    ASSERT_EQ(r.exitCode, 0) << c.options << ": " << r.err;
+    app::PanelSettings settings;
+    settings.Depth = 6;
+    settings.LandCover = c.landCover;
+    settings.Cyclic = c.landCover;
+    app::StandaloneLandscape built;
+    built.Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR});
+    const app::MapPicture map = app::MakeMapPicture(built.Landscape, built.Library, c.side);
+    exporting::WriteRgbPng(expected.string(), map.Width, map.Height, map.Rgb);
+    EXPECT_EQ(ReadFile(written), ReadFile(expected)) << c.options;
   }
 }
 
@@ -109,6 +142,8 @@ TEST_F(OrvantaGen, OutputsThatCannotBeWrittenAsAskedAreRefusedBeforeBuilding) {
   const Case cases[] = {
       {"--heights ''", "orvanta-gen: --heights needs a file name\n"},
       {"--texture ''", "orvanta-gen: --texture needs a file name\n"},
+      {"--map ''", "orvanta-gen: --map needs a file name\n"},
+      {"--texture " + a + " --map " + a, "orvanta-gen: --texture and --map name the same file " + a + "\n"},
       {"--no-land-cover --texture " + a,
        "orvanta-gen: --texture needs land cover, which --no-land-cover turns off: no texture is made\n"},
       {"--heights " + a + " --texture " + a, "orvanta-gen: --heights and --texture name the same file " + a + "\n"},

@@ -108,6 +108,7 @@ std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptio
   std::vector<std::pair<std::string, std::string>> outputs;
   if (o.HeightsFile) outputs.emplace_back("--heights", *o.HeightsFile);
   if (o.TextureFile) outputs.emplace_back("--texture", *o.TextureFile);
+  if (o.MapFile) outputs.emplace_back("--map", *o.MapFile);
   if (o.SaveSettingsFile) outputs.emplace_back("--save-settings", *o.SaveSettingsFile);
   if (o.Export && !o.Export->Folder.empty())
     for (const std::string& path : app::ExportPaths(*o.Export)) outputs.emplace_back("--export", path);
@@ -116,7 +117,7 @@ std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptio
 
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   CLI::App cli{"Builds a landscape without the window, from the parameter panel's control positions, and writes "
-               "its heights, its textures, an export or a summary.",
+               "its heights, its textures, its map picture, an export or a summary.",
                "orvanta-gen"};
   cli.formatter(std::make_shared<GenHelpFormatter>());
   // An option given twice takes its last value.
@@ -157,6 +158,20 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
   cli.add_option_function<std::string>("--texture", into(o.TextureFile),
                                        "every tile texture after the edge pass, one RGB PNG")
       ->type_name("FILE.png")
+      ->group(outputs);
+  CLI::Option* mapOption =
+      cli.add_option_function<std::string>(
+             "--map", into(o.MapFile),
+             "the map picture: the landscape seen from above, as the view's map shows it, one RGB PNG")
+          ->type_name("FILE.png")
+          ->group(outputs);
+  cli.add_option("--map-size", o.MapSide, "the map picture's side in pixels")
+      ->type_name("N")
+      ->check(CLI::Range(app::kMinMapPictureSide, app::kMaxMapPictureSide)
+                  .description(std::to_string(app::kMinMapPictureSide) + ".." +
+                               std::to_string(app::kMaxMapPictureSide)))
+      ->capture_default_str()
+      ->needs(mapOption)
       ->group(outputs);
   cli.add_flag("--summary", o.Summary,
                "one JSON object on stdout: map_size, min_height, max_height, tile_size, step seconds")

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/landscape_export.h"
+#include "app/core/map_picture.h"
 #include "app/core/settings_file.h"
 
 namespace tools {
@@ -21,6 +22,8 @@ struct GenOptions {
   std::string ImagesFolder;  // empty: searched (the working folder first)
   std::optional<std::string> HeightsFile;  // raw float32 heights
   std::optional<std::string> TextureFile;  // PNG of every tile texture
+  std::optional<std::string> MapFile;  // PNG of the map picture, MapSide pixels a side
+  int MapSide = app::kDefaultMapPictureSide;
   bool Summary = false;
   // --export: the folder and what goes into it (without --formats every kind
   // that applies to the settings).
@@ -29,7 +32,7 @@ struct GenOptions {
   // Whether anything asks for a landscape: not when the command line only
   // saves settings.
   bool WantsLandscape() const {
-    return !SaveSettingsFile || HeightsFile || TextureFile || Summary || Export;
+    return !SaveSettingsFile || HeightsFile || TextureFile || MapFile || Summary || Export;
   }
 };
 

@@ -1,6 +1,6 @@
 // orvanta-gen: builds a landscape headlessly from the panel's control positions
-// and writes its heights, textures, an export or a summary, and keeps the
-// positions in a settings file.
+// and writes its heights, textures, map picture, an export or a summary, and
+// keeps the positions in a settings file.
 #include <unistd.h>
 
 #include <chrono>
@@ -15,7 +15,9 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/settings_file.h"
+#include "app/core/map_picture.h"
 #include "export/raw_heights.h"
+#include "export/rgb_png.h"
 #include "export/texture_png.h"
 #include "landscape/memory_budget.h"
 #include "landscape/progress.h"
@@ -103,6 +105,10 @@ int main(int argc, char** argv) {
     }
     if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
     if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
+    if (options.MapFile) {
+      const app::MapPicture map = app::MakeMapPicture(l, built.Library, options.MapSide);
+      exporting::WriteRgbPng(*options.MapFile, map.Width, map.Height, map.Rgb);
+    }
     if (options.Summary) {
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
