@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyleOption>
 #include <QTabBar>
@@ -427,6 +428,15 @@ void TdlgKestrin::BuildParameterPanel() {
     grid->setRowStretch(2, 1);
     row->addWidget(g);
   }
+  {
+    QGroupBox* g = NewGroup(page, "Overview");
+    QGridLayout* grid = GridOf(g);
+    ckMap = NewCheckBox(g, app::PanelControlNamed("ckMap"), "&Map",
+                        "The whole landscape in the view's top-right corner (M); a click on it moves the camera there");
+    grid->addWidget(ckMap, 0, 0, Qt::AlignLeft);
+    grid->setRowStretch(1, 1);
+    row->addWidget(g);
+  }
 
   EndRow(row);
 
@@ -521,6 +531,11 @@ void TdlgKestrin::ConnectPanelHandlers() {
   for (QSlider* t : {tbFocalLength, tbDepthOfView, tbFogStart})
     connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::OnCameraChanged));
   connect(ckFog, &QCheckBox::toggled, this, guard(&TdlgKestrin::OnCameraChanged));
+  connect(ckMap, &QCheckBox::toggled, this, guard(&TdlgKestrin::ckMapClick));
+  // M toggles the map wherever the focus is, but for a box being typed in.
+  auto* mapKey = new QShortcut(QKeySequence(Qt::Key_M), this);
+  mapKey->setObjectName(QStringLiteral("MapShortcut"));
+  connect(mapKey, &QShortcut::activated, ckMap, &QCheckBox::toggle);
 
   for (QSlider* t : {TrackBar1, TrackBar2, TrackBar3, TrackBar4})
     connect(t, &QSlider::valueChanged, this, guard(&TdlgKestrin::TrackBar2Change));
