@@ -208,6 +208,7 @@ void TdlgKestrin::RebuildLandscape() {
   }
   EndOperation();
   btApply->setEnabled(false);  // no parameter change is pending
+  UpdateMapPicture();
   // Depth of view, fog and detail follow the new map's size at once, as they
   // do after the first build.
   OnCameraChanged();
@@ -245,6 +246,7 @@ void TdlgKestrin::FreeLandscape() {
   // tiles; their texture materials and any earlier "Default" material then
   // have no users left and go.
   Landscape.reset();
+  ClearMapPicture();
   GLMaterialLibrary1.DeleteUnusedMaterials();
   UpdateExportButton();
 }
@@ -277,7 +279,9 @@ void TdlgKestrin::btDefaultTextureClick() {
 }
 
 void TdlgKestrin::RedrawView() {
-  if (SceneViewer1) SceneViewer1->RequestFrame();
+  if (!SceneViewer1) return;
+  UpdateMapMarker();
+  SceneViewer1->RequestFrame();
 }
 
 bool TdlgKestrin::event(QEvent* event) {

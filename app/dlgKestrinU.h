@@ -9,7 +9,8 @@
 // landscape requests), dlgKestrinU_panel.cpp (the parameter panel),
 // dlgKestrinU_settings.cpp (settings files and the reset to the defaults),
 // dlgKestrinU_export.cpp (the export of the built landscape's files),
-// dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption).
+// dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption),
+// dlgKestrinU_map.cpp (the overview map over the view).
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -121,6 +122,7 @@ class TdlgKestrin : public QWidget {
   QSlider* tbDepthOfView = nullptr;
   QCheckBox* ckFog = nullptr;
   QSlider* tbFogStart = nullptr;
+  QCheckBox* ckMap = nullptr;  // the overview map shown; M toggles it
   // Credits
   QPlainTextEdit* mmCredits = nullptr;
   QSlider* TrackBar1 = nullptr;
@@ -250,6 +252,25 @@ class TdlgKestrin : public QWidget {
   void MoveCamera(double elapsedSeconds);
   void Timer1Timer();
 
+  // --- Overview map ---
+  // Shows or hides the map as "Map" on the View page says (M toggles the box).
+  void ckMapClick();
+  // The map picture of the built landscape, made after every build.
+  void UpdateMapPicture();
+  // No picture, so no map: there is no landscape, or its build failed or was cancelled.
+  void ClearMapPicture();
+  // A left-button press at view pixel (x, y): on the map, the camera moves to
+  // the point it shows there and a drag then moves it along; returns whether
+  // the press was on the map.
+  bool MapMouseDown(int x, int y);
+  // The mouse dragged to (x, y) after a press on the map: the camera follows.
+  void MapMouseMove(int x, int y);
+  // Moves the camera over the map point at view pixel (x, y) (its nearest
+  // point of the map when outside): same altitude over the ground, same
+  // heading; a bounded landscape keeps it over its inner part as the fly-over
+  // does.
+  void MoveCameraToMapPixel(int x, int y);
+
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -281,7 +302,12 @@ class TdlgKestrin : public QWidget {
   void EndOperation();
   void ConnectPanelHandlers();
   void SetUpScene();
+  // Asks for a frame, the overview map's square and marker brought up to date.
   void RedrawView();
+  // The map's square in the view and the camera's marker on it.
+  void UpdateMapMarker();
+  // Keeps the camera over the inner part of a bounded landscape.
+  void KeepCameraOverLandscape();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
   // Frees the landscape, then the materials that nothing uses any more (its
@@ -294,6 +320,7 @@ class TdlgKestrin : public QWidget {
   QString DefaultTexturePath() const;
 
   bool closeRequested_ = false;
+  bool mapDragging_ = false;  // the left button went down on the map and is still held
   bool outerSizeFixed_ = false;
   QString settingsFolder_;  // where the settings dialogs open: the last file's folder
   bool cursorSet_ = false;  // the wait cursor of BeginOperation is on

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyleOption>
 #include <QTabBar>
@@ -433,6 +434,7 @@ void TdlgKestrin::FindPanelWidgets() {
   ORVANTA_FIND(tbDepthOfView);
   ORVANTA_FIND(ckFog);
   ORVANTA_FIND(tbFogStart);
+  ORVANTA_FIND(ckMap);
   ORVANTA_FIND(TrackBar1);
   ORVANTA_FIND(TrackBar2);
   ORVANTA_FIND(TrackBar3);
@@ -491,6 +493,10 @@ void TdlgKestrin::ConnectPanelHandlers() {
           [this] { app::Guarded([this] { btDefaultTextureClick(); }); });
   connect(PageControl1, &QTabWidget::currentChanged, this,
           [this] { app::Guarded([this] { PageControl1Change(); }); });
+  // M toggles the map wherever the focus is, but for a box being typed in.
+  auto* mapKey = new QShortcut(QKeySequence(Qt::Key_M), this);
+  mapKey->setObjectName(QStringLiteral("MapShortcut"));
+  connect(mapKey, &QShortcut::activated, ckMap, &QCheckBox::toggle);
 }
 
 bool TdlgKestrin::IsSomethingsSwitch(std::string_view checkBox) {
@@ -512,6 +518,9 @@ void TdlgKestrin::OnControlChanged(app::ChangeEffect effect) {
       break;
     case app::ChangeEffect::View:
       OnCameraChanged();
+      break;
+    case app::ChangeEffect::OverviewMap:
+      ckMapClick();
       break;
     case app::ChangeEffect::Nothing:
       DummyTrackbar->setFocus();

@@ -8,8 +8,10 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QSlider>
+#include <algorithm>
 #include <cstdlib>
 
+#include "app/core/camera_limits.h"
 #include "app/core/landscape_build.h"
 #include "app/core/view_settings.h"
 #include "app/dlgKestrinU.h"
@@ -88,7 +90,9 @@ void TdlgKestrin::SceneViewer1MouseMove(Qt::MouseButtons buttons, int x, int y) 
   if (std::abs(dx) > std::abs(dy)) {
     SceneViewer1->Camera.Turn(static_cast<float>(dx));
   } else {
-    SceneViewer1->Camera.Pitch(static_cast<float>(dy));
+    // Pitching stops at the tilt limit: the view never turns over.
+    platform::TGLCamera& camera = SceneViewer1->Camera;
+    camera.Pitch(app::BoundedPitch(camera, static_cast<float>(dy)));
   }
   MouseAnchorX = x;
   MouseAnchorY = y;
@@ -124,19 +128,12 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   // Closing ends the program; this step still finishes.
   if (KeyDown(app::VK_ESCAPE)) close();
   const platform::TGLCoordinates& c = SceneViewer1->DummyCubeScale;
-  if (Landscape && !Landscape->Cyclic()) {
-    // A bounded landscape lies in x <= 0, z >= 0 of the cube: keep the camera
-    // over its inner part. A cyclic one repeats without end.
-    const long double lx = static_cast<long double>(Landscape->InnerExtentX()) * c.x;
-    const long double lz = static_cast<long double>(Landscape->InnerExtentY()) * c.z;
-    platform::TVector3f& p = camera.Position;
-    if (p.x < -lx) p.x = static_cast<float>(-lx);
-    if (p.z > lz) p.z = static_cast<float>(lz);
-    if (p.x > 0) p.x = 0;
-    if (p.z < 0) p.z = 0;
-  }
+  KeepCameraOverLandscape();
   // Sinking below the ground bounces back to just above it.
   if (CameraAltitude < 0) CameraAltitude = 1;
+  // Climbing stops where the depth of view still reaches the ground below;
+  // higher up the landscape would vanish beyond the far plane.
+  CameraAltitude = std::min(CameraAltitude, app::CeilingAltitude(camera.DepthOfView, c.y));
   // Every step, even without a key held, follows the ground under the camera;
   // moving along a tilted view changes only x and z in the end.
   const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);
@@ -144,6 +141,20 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   // Without a landscape (after a failed or cancelled build) the view is sky
   // from every camera position: no need to redraw it a thousand times a second.
   if (TerrainRenderer1.HeightDataSource()) RedrawView();
+}
+
+void TdlgKestrin::KeepCameraOverLandscape() {
+  // A bounded landscape lies in x <= 0, z >= 0 of the cube: keep the camera
+  // over its inner part. A cyclic one repeats without end.
+  if (!Landscape || Landscape->Cyclic()) return;
+  const platform::TGLCoordinates& c = SceneViewer1->DummyCubeScale;
+  const long double lx = static_cast<long double>(Landscape->InnerExtentX()) * c.x;
+  const long double lz = static_cast<long double>(Landscape->InnerExtentY()) * c.z;
+  platform::TVector3f& p = SceneViewer1->Camera.Position;
+  if (p.x < -lx) p.x = static_cast<float>(-lx);
+  if (p.z > lz) p.z = static_cast<float>(lz);
+  if (p.x > 0) p.x = 0;
+  if (p.z < 0) p.z = 0;
 }
 
 void TdlgKestrin::Timer1Timer() {
@@ -158,15 +169,31 @@ bool TdlgKestrin::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         const QPoint at = m->position().toPoint();
+        // A press on the overview map moves the camera instead of looking around.
+        bool onMap = false;
+        if (m->button() == Qt::LeftButton) app::Guarded([&] { onMap = MapMouseDown(at.x(), at.y()); });
+        if (onMap) return true;
         app::Guarded([&] { SceneViewer1MouseDown(m->button(), at.x(), at.y()); });
         break;
       }
       case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
         const QPoint at = m->position().toPoint();
+        if (mapDragging_ && (m->buttons() & Qt::LeftButton)) {
+          app::Guarded([&] { MapMouseMove(at.x(), at.y()); });
+          return true;
+        }
+        mapDragging_ = false;
         app::Guarded([&] { SceneViewer1MouseMove(m->buttons(), at.x(), at.y()); });
         break;
       }
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) mapDragging_ = false;
+        break;
+      case QEvent::Resize:
+        // The map's square follows the view's height.
+        app::Guarded([this] { RedrawView(); });
+        break;
       case QEvent::Enter:
         app::Guarded([this] { SceneViewer1MouseEnter(); });
         break;

@@ -136,6 +136,24 @@ class FlightTest : public QObject {
     QVERIFY(std::fabs(Camera().Position.z - before.z) < 1e-4);
   }
 
+  // Climbing stops where the depth of view just reaches the ground below, and
+  // a shorter depth of view brings the camera down to its new ceiling.
+  void climbingStopsAtTheCeiling() {
+    Build();
+    const float c = W().SceneViewer1->DummyCubeScale.y;
+    Tick(100.0, {app::VK_PRIOR, app::VK_SHIFT});
+    float ceiling = Camera().DepthOfView / c;
+    QCOMPARE(W().CameraAltitude, ceiling);
+    const float ground = W().SceneViewer1->InterpolatedGroundHeight(Camera().Position);
+    QVERIFY(std::fabs(Camera().Position.y - ground * c - Camera().DepthOfView) < 1e-3);
+    W().tbDepthOfView->setValue(5);
+    Tick(0.01, {});
+    ceiling = Camera().DepthOfView / c;
+    QCOMPARE(W().CameraAltitude, ceiling);
+    Tick(1.0, {app::VK_NEXT});
+    QCOMPARE(W().CameraAltitude, ceiling - 10);  // sinking is as before
+  }
+
   void pageDownBelowZeroLeavesAltitudeOne() {
     Build();
     W().CameraAltitude = 2;
@@ -196,6 +214,9 @@ class FlightTest : public QObject {
     QTest::newRow("drag up pitches") << QPoint(105, 80) << true << 0.0 << 20.0;
     QTest::newRow("exact diagonal pitches") << QPoint(115, 115) << true << 0.0 << -15.0;
     QTest::newRow("no button does nothing") << QPoint(160, 40) << false << 0.0 << 0.0;
+    // The tilt stops at 89 degrees: the view never turns over.
+    QTest::newRow("long drag up stops short of the zenith") << QPoint(100, -300) << true << 0.0 << 89.0;
+    QTest::newRow("long drag down stops short of the nadir") << QPoint(100, 500) << true << 0.0 << -89.0;
   }
   void mouseLook() {
     QFETCH(QPoint, to);

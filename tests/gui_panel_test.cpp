@@ -256,12 +256,13 @@ class PanelTest : public QObject {
         {"TrackBar2", "*"},
         {"TrackBar3", "*"},
         {"TrackBar4", "*"},
+        {"ckMap", "The whole landscape in the view's top-right corner (M); a click on it moves the camera there"},
     };
     const QMap<QString, QString> captions = {
         {"ckSea", "Sea sur&face"},    {"ckCyclic", "&Cyclic"},       {"ckIsometric", "&Isometric"},
         {"ckSeaErosion", "Enabled"},  {"ckRainErosion", "Enabled"},  {"ckLifeErosion", "Enabled"},
         {"ckStepped", "Enabled"},     {"ckLighting", "Enabled"},     {"ckShadows", "Shado&ws"},
-        {"ckTexture", "Enabled"},     {"ckFog", "Enabled"},
+        {"ckTexture", "Enabled"},     {"ckFog", "Enabled"},          {"ckMap", "&Map"},
     };
     const QStringList disabled = {"tbScaleY", "tbScaleZ"};
     for (const app::PanelControl& c : app::kPanelControls) {

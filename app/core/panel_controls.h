@@ -237,6 +237,8 @@ inline constexpr PanelControl kPanelControls[] = {
     TrackBar("tbDepthOfView", PanelPage::View, 1, 30, 15).Ticks(5).Kept("depth-of-view"),
     CheckBox("ckFog", PanelPage::View, true).Kept("fog"),
     TrackBar("tbFogStart", PanelPage::View, 1, 10, 5).Kept("fog-start"),
+    // The overview map over the view (M): a window toggle that no settings file keeps.
+    CheckBox("ckMap", PanelPage::View, true),
     // Credits: four trackbars that feed nothing yet
     TrackBar("TrackBar2", PanelPage::Credits, 20, 100, 50).Ticks(10),
     TrackBar("TrackBar1", PanelPage::Credits, 1, 30, 15).Ticks(5),
