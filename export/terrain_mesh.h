@@ -102,16 +102,19 @@ class GridMeshSource final : public MeshSource {
   int side_;
 };
 
-// Simplifies mesh to at most maxTriangles triangles with meshoptimizer,
-// without moving or removing a vertex of its outer border (so a cyclic
-// landscape's opposite edges still match), and drops the vertices no longer
-// used, keeping the others in order. A full grid is first simplified piece by
-// piece on both cores, each piece's border kept, to a little more than the
-// budget, and then as a whole. A mesh within the budget is left as it is. The
-// result depends on nothing but the mesh and the budget. Yields between
-// pieces. Throws std::runtime_error when the border alone needs more
-// triangles than the budget allows (a border of B vertices needs at least
-// B - 2).
+// Simplifies GridMesh's full grid to at most maxTriangles triangles as a
+// height field (height_field_simplifier.h): no point moves, and seen from
+// above the triangles still cover the map once, none turned over, without
+// area, repeated or sharing an edge with more than one other. No vertex of the
+// outer border moves or comes out (so a cyclic landscape's opposite edges
+// still match). Drops the vertices no longer used, keeping the others in
+// order. A large grid is first simplified piece by piece on both cores, each
+// piece's border kept, to a little more than the budget, and then as a whole.
+// A mesh within the budget is left as it is. The result depends on nothing but
+// the mesh and the budget. Yields between pieces and between passes over the
+// whole. Throws std::invalid_argument for a mesh that is not a full grid, and
+// std::runtime_error when the border alone needs more triangles than the
+// budget allows (a border of B vertices needs at least B - 2).
 void SimplifyMesh(TerrainMesh& mesh, std::size_t maxTriangles);
 
 }  // namespace exporting
