@@ -303,6 +303,15 @@ TEST_F(LandscapeExport, TheSimplifiedGlbKeepsItsBudgetAndItsBorder) {
     }
 }
 
+// The material as OBJ importers read it: the texture as its diffuse map, under
+// the illumination model that they take for a plain textured material without
+// a warning (colour and ambient; 0 makes them warn).
+TEST_F(LandscapeExport, TheMaterialFileHoldsAPlainTexturedMaterial) {
+  EXPECT_EQ(ReadBytes(Full("landscape.mtl")),
+            "# Orvanta landscape\nnewmtl Landscape\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 1\nmap_Kd texture.png\n");
+  EXPECT_NE(ReadBytes(Full("landscape.obj")).find("mtllib landscape.mtl\n"), std::string::npos);
+}
+
 TEST_F(LandscapeExport, TheKhronosValidatorFindsNoErrors) {
   const std::string command = "node " + std::string(ORVANTA_GLTF_VALIDATOR) + " " + Full("landscape.glb").string() +
                               " " + (folder_ / "budget" / "landscape.glb").string() + " 2>&1";
