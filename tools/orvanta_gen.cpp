@@ -15,6 +15,7 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/settings_file.h"
+#include "export/height_files.h"
 #include "export/raw_heights.h"
 #include "export/texture_png.h"
 #include "landscape/memory_budget.h"
@@ -104,9 +105,14 @@ int main(int argc, char** argv) {
     if (options.HeightsFile) exporting::WriteRawHeights(*options.HeightsFile, l.HeightMap);
     if (options.TextureFile) exporting::WriteTexturePng(*options.TextureFile, l, built.Library);
     if (options.Summary) {
+      // min_height and max_height are the engine's bounds of the fractal fill;
+      // the landscape's own range, after shaping, is heights_min .. heights_max.
+      const exporting::HeightBounds heights = exporting::BoundsOf(l.HeightMap);
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
                          ", \"max_height\": " + JsonNumber(l.MaxHeight) +
+                         ", \"heights_min\": " + JsonNumber(heights.Lowest) +
+                         ", \"heights_max\": " + JsonNumber(heights.Highest) +
                          ", \"tile_size\": " + std::to_string(built.Renderer.TileSize()) + ", \"seconds\": {";
       for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
         if (i) json += ", ";
