@@ -213,7 +213,7 @@ class TdlgKestrin : public QWidget {
   // a warning. A file that cannot be read or is refused throws a message
   // naming the file and the entry, and changes nothing.
   void OpenSettingsFile(const QString& path);
-  // Writes the kept controls' positions, whole or not at all; throws naming
+  // Writes every control's position, whole or not at all; throws naming
   // the file and the reason.
   void SaveSettingsFile(const QString& path);
   // The files named on the command line at start: opens the first, so that
@@ -222,7 +222,7 @@ class TdlgKestrin : public QWidget {
   void OpenStartFiles(const QStringList& files);
   // What a settings file keeps, read from the controls.
   app::KeptSettings ReadKeptSettings() const;
-  // Sets the kept controls and the default texture box from settings.
+  // Sets every control and the default texture box from settings.
   void ShowKeptSettings(const app::KeptSettings& settings);
 
   // --- Export ---

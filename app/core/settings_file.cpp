@@ -108,7 +108,7 @@ bool CheckFormat(const Json& file, const std::string& fileName) {
 
 bool IsControlKey(std::string_view key) {
   for (const PanelControl& control : kPanelControls)
-    if (IsKept(control) && control.Key == key) return true;
+    if (control.Key == key) return true;
   return false;
 }
 
@@ -140,7 +140,6 @@ Json SettingsJson(const KeptSettings& settings, std::string_view format) {
   file["format"] = format;
   file["version"] = kSettingsVersion;
   for (const PanelControl& control : kPanelControls) {
-    if (!IsKept(control)) continue;
     const std::string key(control.Key);
     const int position = settings.Position(control);
     switch (control.Kind) {
@@ -175,7 +174,6 @@ SettingsRead ReadSettings(std::string_view text, const std::string& fileName) {
 
   SettingsRead read;
   for (const PanelControl& control : kPanelControls) {
-    if (!IsKept(control)) continue;
     const auto entry = file.find(std::string(control.Key));
     if (entry != file.end()) read.Settings.SetPosition(control, PositionFrom(*entry, control, fileName));
   }
