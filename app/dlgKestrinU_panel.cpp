@@ -225,7 +225,7 @@ void TdlgKestrin::BuildParameterPanel() {
     tbSeaLevel = NewTrackBar(g, app::PanelControlNamed("tbSeaLevel"));
     tbTransparency = NewTrackBar(g, app::PanelControlNamed("tbTransparency"));
     grid->addWidget(ckSea, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(NewLabel(g, "&Sea level:", tbSeaLevel), 1, 0);
+    grid->addWidget(NewLabel(g, "Sea &level:", tbSeaLevel), 1, 0);
     grid->addWidget(tbSeaLevel, 1, 1);
     grid->addWidget(NewLabel(g, "&Transparency:", tbTransparency), 2, 0);
     grid->addWidget(tbTransparency, 2, 1);
