@@ -93,8 +93,7 @@ BENCHMARK(OneKind)
 void SimplifyTo200k(benchmark::State& state) {
   app::StandaloneLandscape& b = Built();
   const exporting::AxisScale frame{1, 1.0 / 16, 1};
-  const exporting::TerrainMesh full =
-      exporting::GridMesh(b.Landscape.HeightMap, b.Landscape.NormalMap, frame, {1, 1.0 / 128, 8}, true);
+  const exporting::TerrainMesh full = exporting::GridMesh(b.Landscape.HeightMap, frame, true, true);
   exporting::TerrainMesh mesh;
   for (auto _ : state) {
     state.PauseTiming();

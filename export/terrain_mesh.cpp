@@ -40,22 +40,6 @@ void SizeFor(std::vector<T>& v, std::size_t count) {
 // scale, formed at extended precision.
 float InFrame(long double value, double scale) { return static_cast<float>(value * static_cast<long double>(scale)); }
 
-// The normal n of the normal frame as a unit normal of the mesh frame: a
-// surface stretched by s along an axis has its normals shrunk by s along it.
-void MeshNormal(const platform::TVector4f& n, const AxisScale& frame, const AxisScale& normalFrame, float* out) {
-  const double x = n.x * normalFrame.X / frame.X;
-  const double y = n.y * normalFrame.Y / frame.Y;
-  const double z = n.z * normalFrame.Z / frame.Z;
-  const double length = std::sqrt(x * x + y * y + z * z);
-  if (!(length > 0) || !std::isfinite(length)) {
-    out[0] = 0, out[1] = 1, out[2] = 0;  // no direction to keep: straight up
-    return;
-  }
-  out[0] = static_cast<float>(x / length);
-  out[1] = static_cast<float>(y / length);
-  out[2] = static_cast<float>(z / length);
-}
-
 // Keeps the vertices the indices use, in their order, and renumbers the
 // indices; returns the kept vertices' former numbers.
 std::vector<std::uint32_t> DropUnusedVertices(TerrainMesh& mesh) {
@@ -188,16 +172,9 @@ void MeshArrays::PositionBounds(float lowest[3], float highest[3]) const {
   }
 }
 
-GridMeshSource::GridMeshSource(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
-                               const AxisScale& frame, const AxisScale& normalFrame, bool texCoords)
-    : heights_(heights),
-      normals_(normals),
-      frame_(frame),
-      normalFrame_(normalFrame),
-      texCoords_(texCoords),
-      side_(heights.Side()) {
-  if (normals.Side() != side_) throw std::invalid_argument("the normal map does not match the height map");
-}
+GridMeshSource::GridMeshSource(const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic,
+                               bool texCoords)
+    : heights_(heights), normals_(heights, frame, cyclic), frame_(frame), texCoords_(texCoords), side_(heights.Side()) {}
 
 std::size_t GridMeshSource::VertexCount() const {
   return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
@@ -220,7 +197,7 @@ void GridMeshSource::Vertices(std::size_t first, std::size_t last, float* positi
       *positions++ = z;
     }
     if (normals) {
-      MeshNormal(normals_[i][j], frame_, normalFrame_, normals);
+      normals_.At(static_cast<int>(i), static_cast<int>(j), normals);
       normals += 3;
     }
     if (texCoords) {
@@ -256,9 +233,8 @@ void GridMeshSource::PositionBounds(float lowest[3], float highest[3]) const {
   }
 }
 
-TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
-                     const AxisScale& frame, const AxisScale& normalFrame, bool texCoords) {
-  const GridMeshSource source(heights, normals, frame, normalFrame, texCoords);
+TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic, bool texCoords) {
+  const GridMeshSource source(heights, frame, cyclic, texCoords);
   const int side = heights.Side();
   TerrainMesh mesh;
   SizeFor(mesh.Positions, 3 * source.VertexCount());

@@ -37,11 +37,8 @@ TEST_P(SimplifiedMesh, NeitherFoldsNorLosesItsBorder) {
   built.Build(settings, {});
   const landscape::tMapOfSingle& heights = built.Landscape.HeightMap;
   const int side = heights.Side();
-  landscape::tMapOfVector normals;
-  normals.Resize(side);
-  normals.Fill({0, 1, 0, 0});
   const exporting::AxisScale frame{1, 1.0 / 64, 1};
-  const exporting::TerrainMesh full = exporting::GridMesh(heights, normals, frame, frame, false);
+  const exporting::TerrainMesh full = exporting::GridMesh(heights, frame, c.Cyclic, false);
   exporting::TerrainMesh mesh = full;
   exporting::SimplifyMesh(mesh, c.Budget);
 
