@@ -288,6 +288,8 @@ class TdlgKestrin : public QWidget {
   app::ExportRequest exportChoices_;
   // A control changed during an export: "Apply" is enabled when it ends.
   bool applyPendingAfterExport_ = false;
+  QString frameRateLine_;       // the caption of the last second in which frames were drawn
+  qint64 framesAtCaption_ = 0;  // the view's frames drawn when that caption was made
 };
 
 // The single main window, created at program start.
