@@ -216,9 +216,9 @@ void TdlgKestrin::RebuildLandscape() {
   OnCameraChanged();
 }
 
-void TdlgKestrin::BeginOperation(const QString& task) {
+void TdlgKestrin::BeginOperation(const QString& task, bool viewStays) {
   // Nothing may draw or fly over the landscape while its maps change.
-  SetViewActive(false);
+  if (!viewStays) SetViewActive(false);
   if (dlgProgress) {
     dlgProgress->lblTask->setText(task);
     dlgProgress->OnCancel = [] { app::RequestCancel(); };
