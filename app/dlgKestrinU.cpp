@@ -20,6 +20,7 @@
 #include "app/error_report.h"
 #include "app/key_state.h"
 #include "app/picture_loader.h"
+#include "app/strip_button.h"
 #include "app/tick_count.h"
 #include "landscape/memory_budget.h"
 #include "platform/gl/scene_viewer.h"
@@ -102,6 +103,8 @@ void TdlgKestrin::BuildWindow() {
   btApply->setObjectName(QStringLiteral("btApply"));
   btApply->setFixedSize(75, 25);
   btApply->setEnabled(false);
+  app::GiveShortcuts(btApply, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::Key_F5)},
+                     QStringLiteral("Build a new landscape from the settings"));
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
@@ -214,9 +217,9 @@ void TdlgKestrin::RebuildLandscape() {
   OnCameraChanged();
 }
 
-void TdlgKestrin::BeginOperation(const QString& task) {
+void TdlgKestrin::BeginOperation(const QString& task, bool viewStays) {
   // Nothing may draw or fly over the landscape while its maps change.
-  SetViewActive(false);
+  if (!viewStays) SetViewActive(false);
   if (dlgProgress) {
     dlgProgress->lblTask->setText(task);
     dlgProgress->OnCancel = [] { app::RequestCancel(); };

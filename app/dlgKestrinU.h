@@ -70,6 +70,7 @@ class TdlgKestrin : public QWidget {
   QTabWidget* PageControl1 = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* lblDebug = nullptr;
+  QLabel* lblStatus = nullptr;  // beside the camera position: what an operation did, for a few seconds
   QPushButton* btOpenSettings = nullptr;   // "Open settings…", Ctrl+O
   QPushButton* btSaveSettings = nullptr;   // "Save settings…", Ctrl+S
   QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
@@ -220,7 +221,7 @@ class TdlgKestrin : public QWidget {
   // a warning. A file that cannot be read or is refused throws a message
   // naming the file and the entry, and changes nothing.
   void OpenSettingsFile(const QString& path);
-  // Writes the kept controls' positions, whole or not at all; throws naming
+  // Writes every control's position, whole or not at all; throws naming
   // the file and the reason.
   void SaveSettingsFile(const QString& path);
   // The files named on the command line at start: opens the first, so that
@@ -229,7 +230,7 @@ class TdlgKestrin : public QWidget {
   void OpenStartFiles(const QStringList& files);
   // What a settings file keeps, read from the controls.
   app::KeptSettings ReadKeptSettings() const;
-  // Sets the kept controls and the default texture box from settings.
+  // Sets every control and the default texture box from settings.
   void ShowKeptSettings(const app::KeptSettings& settings);
 
   // --- Export ---
@@ -298,7 +299,10 @@ class TdlgKestrin : public QWidget {
   // task, whose "Cancel" asks the operation to stop, the wait cursor, and the
   // view stopped; at the end all undone on every path, and a close asked for
   // meanwhile carried out.
-  void BeginOperation(const QString& task);
+  // viewStays: the view keeps drawing the landscape and flying over it (an
+  // export, which only reads the landscape); otherwise both stop, as nothing
+  // may read the maps while a build changes them.
+  void BeginOperation(const QString& task, bool viewStays = false);
   void EndOperation();
   void ConnectPanelHandlers();
   void SetUpScene();
@@ -328,6 +332,9 @@ class TdlgKestrin : public QWidget {
   app::ExportRequest exportChoices_;
   // A control changed during an export: "Apply" is enabled when it ends.
   bool applyPendingAfterExport_ = false;
+  QTimer statusShown_;          // empties lblStatus when its message has been shown long enough
+  QString frameRateLine_;       // the caption of the last second in which frames were drawn
+  qint64 framesAtCaption_ = 0;  // the view's frames drawn when that caption was made
 };
 
 // The single main window, created at program start.

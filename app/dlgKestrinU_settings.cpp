@@ -108,7 +108,7 @@ void TdlgKestrin::OpenStartFiles(const QStringList& files) {
 app::KeptSettings TdlgKestrin::ReadKeptSettings() const {
   app::KeptSettings settings;
   for (const app::PanelControl& control : app::kPanelControls)
-    if (app::IsKept(control)) settings.SetPosition(control, ControlPosition(control));
+    settings.SetPosition(control, ControlPosition(control));
   settings.DefaultTexture = edDefaultTexture->text().toStdString();
   return settings;
 }
@@ -117,7 +117,7 @@ void TdlgKestrin::ShowKeptSettings(const app::KeptSettings& settings) {
   // Table order sets "Isometric" before the scale trackbars, so a file's
   // separate Y and Z scales survive its handler.
   for (const app::PanelControl& control : app::kPanelControls)
-    if (app::IsKept(control)) SetControlPosition(control, settings.Position(control));
+    SetControlPosition(control, settings.Position(control));
   edDefaultTexture->setText(QString::fromStdString(settings.DefaultTexture));
   edDefaultTexture->setCursorPosition(0);
 }

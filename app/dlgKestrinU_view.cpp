@@ -21,6 +21,16 @@
 
 namespace {
 
+bool SameVector(const platform::TVector3f& a, const platform::TVector3f& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Whether the camera stands or looks elsewhere than before.
+bool CameraMoved(const platform::TGLCamera& before, const platform::TGLCamera& now) {
+  return !SameVector(before.Position, now.Position) || !SameVector(before.Direction, now.Direction) ||
+         !SameVector(before.Up, now.Up);
+}
+
 // The user's locale without grouping, for numbers shown in the window.
 QLocale UngroupedLocale() {
   QLocale locale;
@@ -114,6 +124,7 @@ void TdlgKestrin::AsyncTimer1Timer() {
 
 void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   platform::TGLCamera& camera = SceneViewer1->Camera;
+  const platform::TGLCamera before = camera;
   // Speeds per second: 10 degrees of turn, 10 scene units of travel, 10 height
   // units of climb; Shift makes each five times faster.
   const float s = KeyDown(app::VK_SHIFT) ? static_cast<float>(5.0 * elapsedSeconds)
@@ -138,9 +149,10 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   // moving along a tilted view changes only x and z in the end.
   const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);
   camera.Position.y = app::CameraHeightOverGround(ground, CameraAltitude, c.y);
-  // Without a landscape (after a failed or cancelled build) the view is sky
-  // from every camera position: no need to redraw it a thousand times a second.
-  if (TerrainRenderer1.HeightDataSource()) RedrawView();
+  // The view is drawn again only when the step moved the camera: an idle view
+  // costs nothing. Without a landscape (after a failed or cancelled build) it
+  // is sky from every camera position.
+  if (TerrainRenderer1.HeightDataSource() && CameraMoved(before, camera)) RedrawView();
 }
 
 void TdlgKestrin::KeepCameraOverLandscape() {
@@ -158,8 +170,14 @@ void TdlgKestrin::KeepCameraOverLandscape() {
 }
 
 void TdlgKestrin::Timer1Timer() {
-  setWindowTitle(UngroupedLocale().toString(SceneViewer1->FramesPerSecond(), 'f', 1) + QStringLiteral(" FPS - ") +
-                 QString::number(SceneViewer1->LastTriangleCount()));
+  // A second without frames (the view idle) keeps the line of the last second
+  // that had some, rather than saying 0 FPS.
+  if (SceneViewer1->FramesDrawn() != framesAtCaption_ || frameRateLine_.isEmpty()) {
+    frameRateLine_ = UngroupedLocale().toString(SceneViewer1->FramesPerSecond(), 'f', 1) +
+                     QStringLiteral(" FPS - ") + QString::number(SceneViewer1->LastTriangleCount());
+    framesAtCaption_ = SceneViewer1->FramesDrawn();
+  }
+  setWindowTitle(frameRateLine_);
   SceneViewer1->ResetPerformanceMonitor();
 }
 

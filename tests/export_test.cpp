@@ -106,20 +106,6 @@ landscape::tMapOfSingle NoiseHeights(int side) {
   return heights;
 }
 
-// A normal map of side x side unit normals in noise directions.
-landscape::tMapOfVector NoiseNormals(int side) {
-  landscape::tMapOfVector normals;
-  normals.Resize(side);
-  for (int x = 0; x < side; ++x)
-    for (int y = 0; y < side; ++y) {
-      const std::uint32_t k = static_cast<std::uint32_t>(x * 7919 + y);
-      const float a = NoiseByte(3 * k) / 255.0f - 0.5f, b = NoiseByte(3 * k + 1) / 255.0f - 0.5f;
-      const float length = std::sqrt(a * a + 1 + b * b);
-      normals[x][y] = {a / length, 1 / length, b / length, 0};
-    }
-  return normals;
-}
-
 // Writes path through write(file) and commits it, as an export does.
 template <typename Write>
 void Committed(const std::string& path, Write write) {
@@ -200,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Writer{"normals_png",
                [](const std::string& path) {
-                 Committed(path, [](auto& file) { exporting::WriteNormalsPng(file, NoiseNormals(257)); });
+                 Committed(path, [](auto& file) { exporting::WriteNormalsPng(file, NoiseHeights(257), {}, false); });
                }},
         Writer{"light_png",
                [](const std::string& path) {
@@ -218,14 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
         Writer{"glb",
                [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 exporting::WriteGlb(path, exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true), nullptr);
+                 exporting::WriteGlb(path, exporting::GridMesh(heights, {}, false, true), nullptr);
                }},
         Writer{"obj",
                [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
                  // Its material file goes beside it and must not stay behind either.
                  exporting::AtomicFile obj(path), mtl(path + ".mtl");
-                 exporting::WriteObj(obj, mtl, "x.mtl", exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true),
+                 exporting::WriteObj(obj, mtl, "x.mtl", exporting::GridMesh(heights, {}, false, true),
                                      "texture.png");
                  obj.Commit();
                  mtl.Commit();
@@ -241,10 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GridMeshSource, EveryRangeEqualsTheWholeMesh) {
   constexpr int kSide = 9;
   const landscape::tMapOfSingle heights = NoiseHeights(kSide);
-  const landscape::tMapOfVector normals = NoiseNormals(kSide);
-  const exporting::AxisScale frame{1.5, 0.03, 2.25}, normalFrame{1.5, 1.0 / 128, 2.25};
-  const exporting::TerrainMesh whole = exporting::GridMesh(heights, normals, frame, normalFrame, true);
-  const exporting::GridMeshSource source(heights, normals, frame, normalFrame, true);
+  const exporting::AxisScale frame{1.5, 0.03, 2.25};
+  const exporting::TerrainMesh whole = exporting::GridMesh(heights, frame, true, true);
+  const exporting::GridMeshSource source(heights, frame, true, true);
   ASSERT_EQ(source.VertexCount(), whole.VertexCount());
   ASSERT_EQ(source.TriangleCount(), whole.TriangleCount());
   struct Range {

@@ -258,6 +258,40 @@ class FlightTest : public QObject {
     QCOMPARE(W().Timer1.interval(), 1000);
   }
 
+  // While nothing changes the view draws nothing, and the caption keeps the
+  // rate of the last second in which frames were drawn; a held key, a control
+  // of the "View" page and the mouse draw again.
+  void anIdleViewDrawsNothing() {
+    Build();
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    const platform::gl::TGLSceneViewer& view = *W().SceneViewer1;
+    QTRY_VERIFY(view.FramesDrawn() > 0);
+    QTest::qWait(200);  // the frames asked for by the build and the showing
+    W().Timer1Timer();  // a second with frames
+    const QString caption = W().windowTitle();
+    QVERIFY2(!caption.startsWith(QStringLiteral("0.0 FPS")), qPrintable(caption));
+    const qint64 drawn = view.FramesDrawn();
+    QTest::qWait(1000);  // fly-over ticks with no key held and no time passing
+    QCOMPARE(view.FramesDrawn(), drawn);
+    W().Timer1Timer();
+    QCOMPARE(W().windowTitle(), caption);
+
+    session_->Run.HeldKeys = {app::VK_RIGHT};
+    session_->Run.Now += 100;
+    QTRY_VERIFY(view.FramesDrawn() > drawn);
+    session_->Run.HeldKeys.clear();
+    QTest::qWait(200);
+    const qint64 afterKey = view.FramesDrawn();
+    W().tbFogStart->setValue(W().tbFogStart->value() + 1);
+    QTRY_VERIFY(view.FramesDrawn() > afterKey);
+    QTest::qWait(200);
+    const qint64 afterControl = view.FramesDrawn();
+    SendMouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, {30, 10}, Qt::NoButton, Qt::LeftButton);
+    QTRY_VERIFY(view.FramesDrawn() > afterControl);
+  }
+
   void escapeClosesTheWindowAndTheStepFinishes() {
     Build();
     W().show();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <system_error>
 #include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 #include "app/core/landscape_build.h"
 #include "app/core/map_picture.h"
@@ -63,6 +65,28 @@ TEST_F(OrvantaGen, WritesTheHeightsAndASummary) {
   EXPECT_NE(r.out.find("\"min_height\": "), std::string::npos);
   EXPECT_NE(r.out.find("\"ComputeHeights\": "), std::string::npos);
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+}
+
+// The summary's heights_min and heights_max are the landscape's, as the heights
+// file holds them; min_height and max_height stay the fractal fill's bounds.
+// The README names every key.
+TEST_F(OrvantaGen, TheSummaryGivesTheFinalHeightRangeAndTheReadmeEveryKey) {
+  const fs::path heights = dir / "h.f32";
+  const RunResult r = Run("--depth 6 --no-land-cover --heights " + heights.string() + " --summary");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json summary = nlohmann::json::parse(r.out);
+  const std::string bytes = ReadFile(heights);
+  std::vector<float> h(bytes.size() / sizeof(float));
+  std::memcpy(h.data(), bytes.data(), h.size() * sizeof(float));
+  ASSERT_FALSE(h.empty());
+  const auto [lowest, highest] = std::minmax_element(h.begin(), h.end());
+  EXPECT_EQ(summary.at("heights_min").get<float>(), *lowest);
+  EXPECT_EQ(summary.at("heights_max").get<float>(), *highest);
+  EXPECT_LT(summary.at("min_height").get<float>(), *lowest) << "the fill's bounds, before the sea is levelled";
+
+  const std::string readme = ReadFile(fs::path(ORVANTA_ASSETS_DIR) / ".." / "README.md");
+  for (const auto& [key, value] : summary.items())
+    EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key << " is not in the README";
 }
 
 TEST_F(OrvantaGen, EqualOptionsGiveIdenticalFilesAndOtherSeedsDiffer) {

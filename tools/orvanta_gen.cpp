@@ -16,6 +16,7 @@
 #include "app/core/landscape_export.h"
 #include "app/core/settings_file.h"
 #include "app/core/map_picture.h"
+#include "export/height_files.h"
 #include "export/raw_heights.h"
 #include "export/rgb_png.h"
 #include "export/texture_png.h"
@@ -110,9 +111,14 @@ int main(int argc, char** argv) {
       exporting::WriteRgbPng(*options.MapFile, map.Width, map.Height, map.Rgb);
     }
     if (options.Summary) {
+      // min_height and max_height are the engine's bounds of the fractal fill;
+      // the landscape's own range, after shaping, is heights_min .. heights_max.
+      const exporting::HeightBounds heights = exporting::BoundsOf(l.HeightMap);
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
                          ", \"max_height\": " + JsonNumber(l.MaxHeight) +
+                         ", \"heights_min\": " + JsonNumber(heights.Lowest) +
+                         ", \"heights_max\": " + JsonNumber(heights.Highest) +
                          ", \"tile_size\": " + std::to_string(built.Renderer.TileSize()) + ", \"seconds\": {";
       for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
         if (i) json += ", ";

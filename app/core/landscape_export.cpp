@@ -35,7 +35,6 @@ bool Classifies(int quality) {
 bool Wanted(const ExportKinds& kinds, ExportKind kind) { return kinds.test(static_cast<std::size_t>(kind)); }
 
 bool NeedsMesh(const ExportKinds& kinds) { return Wanted(kinds, ExportKind::Gltf) || Wanted(kinds, ExportKind::Obj); }
-bool NeedsNormals(const ExportKinds& kinds) { return Wanted(kinds, ExportKind::Normals) || NeedsMesh(kinds); }
 
 // The mesh's frame, in which the landscape stands as the view shows it: a grid
 // step is the renderer's Scale x along the first map axis and y along the
@@ -43,13 +42,6 @@ bool NeedsNormals(const ExportKinds& kinds) { return Wanted(kinds, ExportKind::N
 AxisScale MeshFrame(const landscape::tGLCustomRandomHDS& l) {
   const platform::TGLCoordinates& s = l.RendererScale();
   return {s.x, s.z / 128.0, s.y};
-}
-
-// The frame the normal map is computed in: Scale x along the first map axis,
-// y / 128 per height unit, z along the second.
-AxisScale ShadingFrame(const landscape::tGLCustomRandomHDS& l) {
-  const platform::TGLCoordinates& s = l.RendererScale();
-  return {s.x, s.y / 128.0, s.z};
 }
 
 // The names of the files an export writes, prefixed, in the kinds' order, the
@@ -66,11 +58,12 @@ std::vector<std::string> FileNames(const ExportRequest& request) {
 }
 
 // Releases the normal and light maps on every way out when the export had to
-// compute them, so that the landscape holds no more than after its build.
+// compute them for the light map, so that the landscape holds no more than
+// after its build.
 class RecomputedMaps {
  public:
-  RecomputedMaps(landscape::tGLFractalHDS& l, bool normals, bool light) : l_(l) {
-    if ((normals && l.NormalMap.Empty()) || (light && l.LightMap.Empty())) {
+  RecomputedMaps(landscape::tGLFractalHDS& l, bool light) : l_(l) {
+    if (light && l.LightMap.Empty()) {
       computed_ = true;
       l.RecomputeShadingMaps(light);
     }
@@ -193,7 +186,7 @@ ExportKinds ApplyingKinds(const PanelSettings& settings) {
 }
 
 KeptForExport KeptFor(const ExportKinds& kinds) {
-  return {.ShadingMaps = NeedsNormals(kinds) || Wanted(kinds, ExportKind::Light),
+  return {.ShadingMaps = Wanted(kinds, ExportKind::Light),
           .LandCoverClasses = Wanted(kinds, ExportKind::Splat)};
 }
 
@@ -248,7 +241,7 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
 
   FileSteps steps(l, request, onFileWritten);
   const exporting::HeightBounds bounds = exporting::BoundsOf(l.HeightMap);
-  const RecomputedMaps maps(l, NeedsNormals(kinds), Wanted(kinds, ExportKind::Light));
+  const RecomputedMaps maps(l, Wanted(kinds, ExportKind::Light));
 
   // The meshes first: the OBJ's hundreds of megabytes then go to the disk
   // while the texture is compressed. The full grid is formed from the maps as
@@ -260,9 +253,9 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
   const exporting::MeshSource* mesh = nullptr;
   if (NeedsMesh(kinds)) {
     steps.Start(Wanted(kinds, ExportKind::Obj) ? "landscape.obj" : "landscape.glb");
-    mesh = &grid.emplace(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
+    mesh = &grid.emplace(l.HeightMap, MeshFrame(l), l.Cyclic(), textured);
     if (request.MeshTriangles > 0 && request.MeshTriangles < grid->TriangleCount()) {
-      simplified = exporting::GridMesh(l.HeightMap, l.NormalMap, MeshFrame(l), ShadingFrame(l), textured);
+      simplified = exporting::GridMesh(l.HeightMap, MeshFrame(l), l.Cyclic(), textured);
       exporting::SimplifyMesh(simplified, request.MeshTriangles);
       mesh = &simplifiedArrays.emplace(simplified);
     }
@@ -297,7 +290,9 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
       Step(steps, "heights.png",
            [&](exporting::AtomicFile& file) { exporting::WriteHeightsPng16(file, l.HeightMap, bounds); });
     if (Wanted(kinds, ExportKind::Normals))
-      Step(steps, "normals.png", [&](exporting::AtomicFile& file) { exporting::WriteNormalsPng(file, l.NormalMap); });
+      Step(steps, "normals.png", [&](exporting::AtomicFile& file) {
+        exporting::WriteNormalsPng(file, l.HeightMap, MeshFrame(l), l.Cyclic());
+      });
     if (Wanted(kinds, ExportKind::Light))
       Step(steps, "light.png", [&](exporting::AtomicFile& file) { exporting::WriteLightPng(file, l.LightMap); });
     if (Wanted(kinds, ExportKind::Splat)) {

@@ -61,9 +61,10 @@ std::string KindRefusal(ExportKind kind, const PanelSettings& settings);
 // Every kind that applies.
 ExportKinds ApplyingKinds(const PanelSettings& settings);
 
-// What a build must keep for an export of kinds: the normal and light maps,
-// the splat layers. A window that exports after the build keeps the layers
-// (nothing can classify the texels again) and recomputes the maps instead.
+// What a build must keep for an export of kinds: the light map (with the
+// normal map it is formed from), the splat layers. A window that exports after
+// the build keeps the layers (nothing can classify the texels again) and
+// recomputes the maps instead.
 KeptForExport KeptFor(const ExportKinds& kinds);
 
 // A file name with the export's prefix: "heights.png", or "P-heights.png" for
@@ -105,9 +106,10 @@ struct ExportSources {
 // the settings, followed by the map size, tile size, the renderer's scale, the
 // lowest and highest height in height units and in the mesh's world units
 // (with the units per column, height unit and row), the texture's size, the
-// meshes' triangle count, and the files written. Makes the folder when missing. Reads the normal and light
-// maps when the build kept them and otherwise computes them again, releasing
-// them afterwards. Sets the landscape's TaskName to "Writing <file>" and
+// meshes' triangle count, and the files written. Makes the folder when
+// missing. The meshes and normals.png share the normals of the mesh's own
+// frame (export/mesh_normals.h). Reads the light map when the build kept it
+// and otherwise computes it again, releasing it afterwards. Sets the landscape's TaskName to "Writing <file>" and
 // TaskProgress to the share of files written, and yields between and inside
 // files, so a yield hook that throws (a cancel) stops it; the files written
 // until then stay whole. The files are formed on both cores, and each is

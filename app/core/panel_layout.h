@@ -196,7 +196,7 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
     Labelled("tbRoughness", "Fractal parameters", 0, 2, "&Roughness:"),
     Labelled("tbAmplitude", "Fractal parameters", 1, 2, "&Amplitude:"),
     Checked("ckSea", "Sea parameters", 0, 0, "Sea sur&face").Hinted("Every vertices below sea level are levelled up"),
-    Labelled("tbSeaLevel", "Sea parameters", 1, 0, "&Sea level:"),
+    Labelled("tbSeaLevel", "Sea parameters", 1, 0, "Sea le&vel:"),
     Labelled("tbTransparency", "Sea parameters", 2, 0, "&Transparency:"),
     Checked("ckCyclic", "Tile parameters", 0, 0, "&Cyclic").Hinted("The landscape wrap on itself endlessly"),
     Checked("ckIsometric", "Tile parameters", 1, 0, "&Isometric").Does(ChangeEffect::TileScale),

@@ -10,9 +10,9 @@
 //   ("realistic") for the radio group; and "default-texture", the text of the
 //   default texture's file-name box (a bare name is looked up in the working
 //   folder, as the box's own text is).
-// Kept are the controls that feed a landscape and those of the tile scale and
-// the "View" page, so that a file brings the view back too; the "Intensity"
-// trackbar and the "Credits" page feed nothing and are not kept.
+// Every control of the panel is kept, also those that feed no landscape (the
+// tile scale, the "View" page, "Intensity", the "Credits" page), so that a file
+// brings the whole panel back.
 //
 // Reading accepts two formats: "orvanta-settings", and "orvanta-landscape", the
 // landscape.json an export writes beside its files. Both carry "version" 1 and
@@ -41,10 +41,7 @@ inline constexpr int kSettingsVersion = 1;
 // The entry holding the default texture's file name.
 inline constexpr std::string_view kDefaultTextureKey = "default-texture";
 
-// Whether settings files keep the control's position.
-constexpr bool IsKept(const PanelControl& control) { return !control.Key.empty(); }
-
-// What a settings file holds: the position of every kept control and the
+// What a settings file holds: the position of every control and the
 // default texture's file name (UTF-8). Starts at the controls' defaults.
 class KeptSettings {
  public:
@@ -69,7 +66,7 @@ class KeptSettings {
 };
 
 // The settings as a JSON object in the file's layout: "format" (format),
-// "version", then every kept control in table order, then "default-texture".
+// "version", then every control in table order, then "default-texture".
 // An export's landscape.json starts from SettingsJson(settings,
 // kLandscapeFileFormat) and appends its own entries after these.
 nlohmann::ordered_json SettingsJson(const KeptSettings& settings, std::string_view format = kSettingsFormat);
