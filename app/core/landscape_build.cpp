@@ -30,6 +30,8 @@ void AddDefaultMaterial(platform::TGLTerrainRenderer& renderer, platform::TBitma
 // on every path.
 class TextureImagesLoaded {
  public:
+  // Takes over the images already loaded.
+  TextureImagesLoaded() = default;
   explicit TextureImagesLoaded(const std::vector<std::string>& folders) { LoadTextureImages(folders); }
   ~TextureImagesLoaded() { ReleaseTextureImages(); }
   TextureImagesLoaded(const TextureImagesLoaded&) = delete;
@@ -74,7 +76,11 @@ CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::v
                                ImageLoading when) {
   {
     std::optional<TextureImagesLoaded> images;
-    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imageFolders);
+    if (when == ImageLoading::AlreadyLoaded) {
+      images.emplace();
+    } else if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) {
+      images.emplace(imageFolders);
+    }
     landscape.GenerateLandscape();
   }
   return CameraAfterBuild(landscape);

@@ -64,6 +64,7 @@ bool SchemeClassifiesTexels(const landscape::tGLCustomRandomHDS& landscape);
 enum class ImageLoading {
   EveryBuild,          // whatever the scheme, so a missing image fails every build, as in the window
   WhenTheSchemeReadsThem,  // only for the "Realistic" scheme, which samples them
+  AlreadyLoaded,  // the caller has put its own pictures into app::Images; the build releases them
 };
 
 // Builds a prepared landscape: loads the seven texture images, each from the
