@@ -105,6 +105,7 @@ void TdlgKestrin::BuildWindow() {
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddHistoryButtons(strip);
   AddSettingsButtons(strip);
   AddExportButton(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -276,6 +277,7 @@ void TdlgKestrin::btDefaultTextureClick() {
   if (fileName.isEmpty()) return;
   edDefaultTexture->setText(fileName);
   edDefaultTexture->setCursorPosition(0);
+  RecordControlStep();
 }
 
 void TdlgKestrin::RedrawView() {

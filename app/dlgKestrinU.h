@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/async_timer.h"
+#include "app/core/control_history.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
@@ -75,6 +76,8 @@ class TdlgKestrin : public QWidget {
   QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
   QPushButton* btExport = nullptr;  // "Export…", Ctrl+E: enabled while a built landscape is idle
   QPushButton* btApply = nullptr;
+  QToolButton* btUndo = nullptr;  // Ctrl+Z: the panel one step back
+  QToolButton* btRedo = nullptr;  // Ctrl+Shift+Z, Ctrl+Y: one step forward again
   QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
   // Topography
   app::TSpinEdit* seDepth = nullptr;
@@ -209,6 +212,33 @@ class TdlgKestrin : public QWidget {
   int ControlPosition(const app::PanelControl& control) const;
   void SetControlPosition(const app::PanelControl& control, int position);
 
+  // --- Undo and redo of the panel ---
+  // Makes the panel as it stands now one step of the undo history, named
+  // action where the step is one of the window's own ("Reset"); a panel
+  // unchanged since the last step is none. Whatever sets several controls for
+  // one user action (a gallery pick) sets them inside a QuietControls scope
+  // and then calls this once.
+  void RecordControlStep(const QString& action = {});
+  // Set the panel one step back or forward, as the history has it: the
+  // controls' handlers run (a landscape control enables "Apply"), then
+  // ControlsChangedByHistory is emitted. Ignored when there is no such step.
+  void UndoControls();
+  void RedoControls();
+  // Every control's position and the default texture box.
+  app::PanelPositions ReadPanelPositions() const;
+  // While one lives, control changes make no steps of the undo history: the
+  // window's code is setting several controls for one step.
+  class QuietControls {
+   public:
+    explicit QuietControls(TdlgKestrin& window) : window_(window) { ++window_.quietControls_; }
+    ~QuietControls() { --window_.quietControls_; }
+    QuietControls(const QuietControls&) = delete;
+    QuietControls& operator=(const QuietControls&) = delete;
+
+   private:
+    TdlgKestrin& window_;
+  };
+
   // --- Settings files ---
   void btOpenSettingsClick();
   void btSaveSettingsClick();
@@ -271,6 +301,11 @@ class TdlgKestrin : public QWidget {
   // does.
   void MoveCameraToMapPixel(int x, int y);
 
+ signals:
+  // Undo or redo has just set the panel's controls (for a preview that follows
+  // them; "Apply" is already enabled where a landscape control changed).
+  void ControlsChangedByHistory();
+
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -301,6 +336,18 @@ class TdlgKestrin : public QWidget {
   void BeginOperation(const QString& task);
   void EndOperation();
   void ConnectPanelHandlers();
+  // What a change of a control with that effect does, without the undo step.
+  void TakeEffect(app::ChangeEffect effect);
+  // The undo and redo buttons, added to the bottom strip, and their keys.
+  void AddHistoryButtons(QHBoxLayout* strip);
+  // The buttons enabled and their tooltips naming the step, as the history stands.
+  void UpdateHistoryButtons();
+  // A control changed by the user: a step of the history, unless a slider is
+  // still being dragged (its release makes the step) or the window's code is
+  // setting the controls.
+  void RecordUserChange();
+  // Sets every control and the default texture box to positions.
+  void ShowPanelPositions(const app::PanelPositions& positions);
   void SetUpScene();
   // Asks for a frame, the overview map's square and marker brought up to date.
   void RedrawView();
@@ -328,6 +375,10 @@ class TdlgKestrin : public QWidget {
   app::ExportRequest exportChoices_;
   // A control changed during an export: "Apply" is enabled when it ends.
   bool applyPendingAfterExport_ = false;
+  // The panel's positions, step by step, for undo and redo.
+  app::ControlHistory controlHistory_;
+  int quietControls_ = 0;  // QuietControls scopes alive
+  int changeDepth_ = 0;    // control handlers running, one inside another
 };
 
 // The single main window, created at program start.
