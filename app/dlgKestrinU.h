@@ -24,6 +24,7 @@
 #include "app/async_timer.h"
 #include "app/core/control_history.h"
 #include "app/core/land_cover_classes.h"
+#include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
 #include "app/core/panel_layout.h"
@@ -147,6 +148,14 @@ class TdlgKestrin : public QWidget {
   std::optional<app::KeptSettings> BuiltSettings;
   // A build is running; nothing may free or rebuild the landscape meanwhile.
   bool Building = false;
+  // The landscape the running build makes, beside Landscape; null when no
+  // build runs.
+  const landscape::tGLFractalHDS* LandscapeBeingBuilt = nullptr;
+  // The landscape whose steps the progress dialog shows: the one being built,
+  // otherwise the one on screen (an export's).
+  const landscape::tGLFractalHDS* LandscapeAtWork() const {
+    return LandscapeBeingBuilt ? LandscapeBeingBuilt : Landscape.get();
+  }
   // An export is running; the landscape must stay as it is meanwhile.
   bool Exporting = false;
 
@@ -182,14 +191,22 @@ class TdlgKestrin : public QWidget {
 
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
-  // a build runs. A landscape that fails to be prepared or built is dropped.
+  // a build runs. A build that the memory cannot hold is refused before
+  // anything is freed; one that fails or is cancelled leaves the landscape
+  // that was on screen (the message of a failure says so), or, when there was
+  // none or its memory was needed for the build, the view empty.
   void btApplyClick();
-  // One build of Landscape with progress dialog, wait cursor and texture
-  // images, then the camera placement and the view settings for the new map.
-  // Clean-up runs on every path. A build that fails or that the user cancels
-  // leaves no landscape (the view empty, "Apply" enabled); a failure is
-  // passed on, a cancel is not.
-  void RebuildLandscape();
+  // One build of build, prepared from the controls, with progress dialog, wait
+  // cursor and texture images; the landscape on screen is detached meanwhile.
+  // Built, it replaces the landscape on screen (AdoptBuiltLandscape); "Apply"
+  // is then disabled. Clean-up runs on every path, and the landscape that is
+  // left is attached again. A failure is passed on, a cancel is not.
+  void BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
+  // Makes a built landscape the one on screen: the one there before is freed
+  // with its materials, build's landscape, materials and splat layers move
+  // in, kept becomes the settings it was built from, and the camera goes
+  // where the build placed it. The view shows it when it is active.
+  void AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
   void SetViewActive(bool active);
   void btDefaultTextureClick();
 
@@ -360,9 +377,9 @@ class TdlgKestrin : public QWidget {
   // Frees the landscape, then the materials that nothing uses any more (its
   // tile textures, an earlier "Default").
   void FreeLandscape();
-  // Frees a landscape that could not be made, so its memory goes at once and
-  // the view shows nothing; "Apply" stays available to build one.
-  void DiscardFailedLandscape();
+  // After a build that failed: "Apply" enabled again, and message thrown as
+  // the failure, saying that the landscape on screen is kept when there is one.
+  [[noreturn]] void ThrowBuildFailure(const QString& message);
   // The default texture file to read: a bare name is searched like the images.
   QString DefaultTexturePath() const;
 
