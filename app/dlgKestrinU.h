@@ -1,12 +1,14 @@
 #pragma once
 // The main window: the 3D view of the landscape above the tabbed parameter
-// panel and a strip with the camera-position label, the settings-file buttons,
-// "Export…" and "Apply". It owns one landscape at a time, builds it at the
-// first activation and on every "Apply", exports its files, and flies the
-// camera over it.
+// panel and a strip with the camera-position label, the undo and redo
+// buttons, the settings-file buttons, "Export…" and "Apply". It shows one
+// landscape at a time, builds it at the first activation and on every "Apply"
+// (beside the one shown, which it replaces once built), exports its files, and
+// flies the camera over it.
 //
 // The implementation is split by concern: dlgKestrinU.cpp (life cycle and
 // landscape requests), dlgKestrinU_panel.cpp (the parameter panel),
+// dlgKestrinU_history.cpp (undo and redo of the panel),
 // dlgKestrinU_settings.cpp (settings files and the reset to the defaults),
 // dlgKestrinU_export.cpp (the export of the built landscape's files),
 // dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption),
@@ -338,8 +340,8 @@ class TdlgKestrin : public QWidget {
   QWidget* NewOwnPanelItem(QWidget* page, const app::PanelGroup& group);
   // Points the members named after panel widgets at them.
   void FindPanelWidgets();
-  // Whether a control or group follows checkBox.
-  static bool IsSomethingsSwitch(std::string_view checkBox);
+  // Whether a control or group follows checkBox (is enabled or shown by it).
+  static bool SomethingFollows(std::string_view checkBox);
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
   // "Export…", added to the bottom strip left of "Apply".

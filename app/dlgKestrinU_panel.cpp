@@ -487,7 +487,7 @@ void TdlgKestrin::ConnectPanelHandlers() {
       // A drag is one step, made when the slider is let go.
       connect(t, &QSlider::sliderReleased, this, [this] { app::Guarded([this] { RecordUserChange(); }); });
     } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
-      if (IsSomethingsSwitch(p.Control))
+      if (SomethingFollows(p.Control))
         connect(c, &QCheckBox::toggled, this, [this] { app::Guarded([this] { UpdateDependentControls(); }); });
       connect(c, &QCheckBox::toggled, this, changed);
     } else if (auto* r = dynamic_cast<app::TRadioGroup*>(w)) {
@@ -506,7 +506,7 @@ void TdlgKestrin::ConnectPanelHandlers() {
   connect(mapKey, &QShortcut::activated, ckMap, &QCheckBox::toggle);
 }
 
-bool TdlgKestrin::IsSomethingsSwitch(std::string_view checkBox) {
+bool TdlgKestrin::SomethingFollows(std::string_view checkBox) {
   for (const app::PanelPlacement& p : app::kPanelPlacements)
     if (p.EnabledBy == checkBox) return true;
   for (const app::PanelGroup& g : app::kPanelGroups)
