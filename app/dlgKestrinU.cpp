@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "app/core/cancellation.h"
@@ -37,6 +38,10 @@ constexpr int kOuterWidth = 667;
 constexpr int kOuterHeight = 540;
 constexpr int kPanelHeight = 120;
 constexpr int kStripHeight = 25;
+
+// Said after the reason of a failed or refused build when a landscape was on
+// screen before it.
+constexpr const char* kLandscapeKeptNote = "The landscape on screen is kept.";
 
 }  // namespace
 
@@ -108,6 +113,7 @@ void TdlgKestrin::BuildWindow() {
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddHistoryButtons(strip);
   AddSettingsButtons(strip);
   AddExportButton(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -166,55 +172,80 @@ void TdlgKestrin::FormDestroy() { Landscape.reset(); }
 void TdlgKestrin::btApplyClick() {
   if (Building || Exporting) return;  // the landscape is in use; it must not be replaced now
   const app::PanelSettings settings = ReadPanelSettings();
+  const app::KeptSettings kept = ReadKeptSettings();
   try {
-    FreeLandscape();
-    BuiltSettings = ReadKeptSettings();
-    try {
-      // A build that cannot fit is refused before its landscape exists, so the
-      // view stays empty and nothing of it holds memory.
-      app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true);
-      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
-      app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, &CoverClasses,
-                            [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
-    } catch (...) {
-      DiscardFailedLandscape();
-      throw;
-    }
-    RebuildLandscape();
+    // Refused before anything is freed: the landscape on screen stays. Its
+    // memory counts as available, as this build may take its place.
+    const std::optional<app::PanelSettings> current =
+        Landscape && BuiltSettings ? std::optional(BuiltSettings->Panel()) : std::nullopt;
+    const landscape::BuildRoom room =
+        app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true, current ? &*current : nullptr);
+    // A build that fits only in the place of the landscape on screen cannot
+    // keep it: it goes now, and a failure leaves the view empty.
+    if (room == landscape::BuildRoom::OnlyInPlaceOfTheReplaced) FreeLandscape();
+    app::LandscapeUnderConstruction build;
+    app::PrepareLandscape(*build.Landscape, build.Renderer, settings, &build.Classes,
+                          [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
+    BuildReplacement(build, kept);
+  } catch (const app::OperationCancelled&) {
+    throw;
   } catch (const std::bad_alloc&) {
-    throw std::runtime_error(landscape::NotEnoughMemoryMessage(settings.Depth));
+    ThrowBuildFailure(QString::fromStdString(landscape::NotEnoughMemoryMessage(settings.Depth)));
+  } catch (...) {
+    ThrowBuildFailure(app::CurrentExceptionMessage());
   }
 }
 
-void TdlgKestrin::RebuildLandscape() {
-  if (Building || Exporting || !Landscape) return;
+void TdlgKestrin::ThrowBuildFailure(const QString& message) {
+  RedrawView();
+  btApply->setEnabled(true);  // "Apply" stays available to try again
+  const QString said = Landscape ? message + QStringLiteral("\n") + QString::fromLatin1(kLandscapeKeptNote) : message;
+  throw std::runtime_error(said.toStdString());
+}
+
+void TdlgKestrin::BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept) {
+  if (Building || Exporting) return;
   Building = true;
   btApply->setEnabled(false);  // refused for the duration of the build
   UpdateExportButton();
   // "Cancel" in the progress dialog makes the engine's next yield throw.
   const app::CancellableSpan cancellable;
+  bool built = false;
+  LandscapeBeingBuilt = build.Landscape.get();
   try {
     BeginOperation(QStringLiteral("Landscape generation"));
     // The images are loaded for every scheme: a missing image fails every build.
-    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
-    CameraAltitude = camera.Altitude;
-    SceneViewer1->Camera.Position = camera.Position;
+    build.Camera = app::BuildLandscape(*build.Landscape, ImageFolders, app::ImageLoading::EveryBuild);
+    AdoptBuiltLandscape(build, kept);
+    built = true;
   } catch (const app::OperationCancelled&) {
-    // The user stopped the build: not a failure, nothing to report.
-    DiscardFailedLandscape();
-    EndOperation();
-    return;
+    // The user stopped the build: not a failure, nothing to report. The
+    // landscape on screen before stays.
   } catch (...) {
-    DiscardFailedLandscape();
     EndOperation();
     throw;
   }
   EndOperation();
-  btApply->setEnabled(false);  // no parameter change is pending
+  btApply->setEnabled(!built);  // after a build no parameter change is pending
+  if (!built) return;  // the landscape on screen and its map stay as they were
   UpdateMapPicture();
   // Depth of view, fog and detail follow the new map's size at once, as they
   // do after the first build.
   OnCameraChanged();
+}
+
+void TdlgKestrin::AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept) {
+  // The landscape replaced goes first, and with it its materials, whose names
+  // the new ones take.
+  FreeLandscape();
+  Landscape = app::MoveIntoView(build, TerrainRenderer1);
+  if (!ViewActive) TerrainRenderer1.SetHeightDataSource(nullptr);  // attached when the view is
+  CoverClasses = std::move(build.Classes);
+  BuiltSettings = kept;
+  CameraAltitude = build.Camera.Altitude;
+  SceneViewer1->Camera.Position = build.Camera.Position;
+  UpdateExportButton();
+  RedrawView();
 }
 
 void TdlgKestrin::BeginOperation(const QString& task, bool viewStays) {
@@ -236,6 +267,7 @@ void TdlgKestrin::EndOperation() {
   cursorSet_ = false;
   SetViewActive(true);
   Building = false;
+  LandscapeBeingBuilt = nullptr;
   Exporting = false;
   UpdateExportButton();
   if (closeRequested_) {
@@ -252,12 +284,6 @@ void TdlgKestrin::FreeLandscape() {
   ClearMapPicture();
   GLMaterialLibrary1.DeleteUnusedMaterials();
   UpdateExportButton();
-}
-
-void TdlgKestrin::DiscardFailedLandscape() {
-  FreeLandscape();
-  RedrawView();
-  btApply->setEnabled(true);
 }
 
 QString TdlgKestrin::DefaultTexturePath() const {
@@ -279,6 +305,7 @@ void TdlgKestrin::btDefaultTextureClick() {
   if (fileName.isEmpty()) return;
   edDefaultTexture->setText(fileName);
   edDefaultTexture->setCursorPosition(0);
+  RecordControlStep();
 }
 
 void TdlgKestrin::RedrawView() {

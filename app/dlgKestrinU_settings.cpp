@@ -74,17 +74,25 @@ void TdlgKestrin::btSaveSettingsClick() {
 }
 
 void TdlgKestrin::btResetSettingsClick() {
-  for (const app::PanelControl& control : app::kPanelControls) SetControlPosition(control, control.Default);
-  edDefaultTexture->setText(QString::fromLatin1(app::kDefaultTextureFile));
-  edDefaultTexture->setCursorPosition(0);
+  {
+    const QuietControls quiet(*this);
+    for (const app::PanelControl& control : app::kPanelControls) SetControlPosition(control, control.Default);
+    edDefaultTexture->setText(QString::fromLatin1(app::kDefaultTextureFile));
+    edDefaultTexture->setCursorPosition(0);
+  }
   MarkParametersChanged();
+  RecordControlStep(QStringLiteral("Reset"));
 }
 
 void TdlgKestrin::OpenSettingsFile(const QString& path) {
   // Read whole before anything is set: a refused file changes nothing.
   const app::SettingsRead read = app::ReadSettingsFile(QFile::encodeName(path).toStdString());
-  ShowKeptSettings(read.Settings);
+  {
+    const QuietControls quiet(*this);
+    ShowKeptSettings(read.Settings);
+  }
   MarkParametersChanged();
+  RecordControlStep(QStringLiteral("Open settings"));
   if (!read.Warnings.empty()) {
     QStringList lines;
     for (const std::string& warning : read.Warnings) lines << QString::fromLocal8Bit(warning);
@@ -103,6 +111,9 @@ void TdlgKestrin::OpenStartFiles(const QStringList& files) {
                      files.mid(1).join(QStringLiteral(", ")));
   }
   OpenSettingsFile(files.first());
+  // The file is where the program starts: nothing before it to go back to.
+  controlHistory_.Restart(ReadPanelPositions());
+  UpdateHistoryButtons();
 }
 
 app::KeptSettings TdlgKestrin::ReadKeptSettings() const {

@@ -52,28 +52,60 @@ std::string Gigabytes(std::uint64_t bytes, bool roundUp) {
 
 }  // namespace
 
-std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
+namespace {
+
+// The counts a build's memory follows from.
+struct BuildCounts {
+  long double Cells, Points, LightTexels, TileTexels;
+};
+
+BuildCounts CountsOf(const BuildMemoryShape& build) {
   const long double cells = std::ldexp(1.0L, std::clamp(build.Depth, 0, 62));
   const long double scale = std::max(build.TextureScale, 1);
   const long double points = (cells + 1) * (cells + 1);
-  const long double lightTexels = points * scale * scale;
-  const long double tileTexels = cells * cells * scale * scale;
+  return {cells, points, points * scale * scale, cells * cells * scale * scale};
+}
 
+long double TileBytes(const BuildMemoryShape& build, const BuildCounts& n) {
+  return build.LandCover ? n.TileTexels * kTileTexelBytes : 0;
+}
+
+// After the build the normal and light maps are gone; the heights stay with
+// every tile texture, and a view shows them.
+long double HeldBytes(const BuildMemoryShape& build, const BuildCounts& n) {
+  const long double kept = n.Points * kHeightBytes + TileBytes(build, n);
+  if (!build.View) return kept;
+  const long double farFieldSide =
+      std::min(n.Cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
+  return kept + n.Points * kViewPointBytes + (build.LandCover ? n.TileTexels * kViewTexelBytes : 0) +
+         farFieldSide * farFieldSide * kFarFieldTexelBytes;
+}
+
+std::uint64_t SaturatedSum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+}  // namespace
+
+std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
+  const BuildCounts n = CountsOf(build);
   // Every step runs with the height and normal maps; the light map follows, and
   // stays while the tile textures are made.
-  const long double maps = points * (kHeightBytes + kNormalBytes) + lightTexels * kLightBytes;
-  const long double tiles = build.LandCover ? tileTexels * kTileTexelBytes : 0;
-  const long double building = maps + tiles;
-  // After the build the normal and light maps are gone; the view then shows
-  // the heights with every tile texture.
-  const long double farFieldSide =
-      std::min(cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
-  const long double viewing =
-      build.View ? points * (kHeightBytes + kViewPointBytes) + tiles +
-                       (build.LandCover ? tileTexels * kViewTexelBytes : 0) +
-                       farFieldSide * farFieldSide * kFarFieldTexelBytes
-                 : 0;
-  return Saturated(std::max(building, viewing) + kWorkingBytes);
+  const long double maps = n.Points * (kHeightBytes + kNormalBytes) + n.LightTexels * kLightBytes;
+  const long double building = maps + TileBytes(build, n);
+  return Saturated(std::max(building, HeldBytes(build, n)) + kWorkingBytes);
+}
+
+std::uint64_t EstimateLandscapeHeldBytes(const BuildMemoryShape& build) {
+  return Saturated(HeldBytes(build, CountsOf(build)));
+}
+
+BuildRoom EnsureReplacementFits(const BuildMemoryShape& build, const BuildMemoryShape* replaced,
+                                std::uint64_t availableBytes) {
+  const std::uint64_t freed = replaced ? EstimateLandscapeHeldBytes(*replaced) : 0;
+  EnsureBuildFits(build, SaturatedSum(availableBytes, freed));
+  return EstimateBuildPeakBytes(build) <= availableBytes ? BuildRoom::BesideTheReplaced
+                                                         : BuildRoom::OnlyInPlaceOfTheReplaced;
 }
 
 std::string NotEnoughMemoryMessage(int depth) {

@@ -27,6 +27,11 @@ struct BuildMemoryShape {
 // already is not included. Saturates at the largest std::uint64_t.
 std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build);
 
+// What a finished landscape of that shape holds while it lasts: the heights
+// and tile textures and, with a view, what the view adds (as in
+// EstimateBuildPeakBytes). Saturates at the largest std::uint64_t.
+std::uint64_t EstimateLandscapeHeldBytes(const BuildMemoryShape& build);
+
 // The failure of EnsureBuildFits.
 class NotEnoughMemoryError : public std::runtime_error {
  public:
@@ -43,6 +48,19 @@ std::string NotEnoughMemoryMessage(int depth);
 // (whole gigabytes from 100 GB on), the need rounded up and the available
 // amount rounded down, so the need never reads as less than what is there.
 void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes);
+
+// Where a build that replaces a landscape finds its memory.
+enum class BuildRoom {
+  BesideTheReplaced,       // it fits while the landscape it replaces is still held
+  OnlyInPlaceOfTheReplaced,  // it fits only once that landscape is freed
+};
+
+// EnsureBuildFits for a build that replaces a landscape of shape replaced (none
+// when null): the memory that landscape holds counts as available, so a build
+// is refused only when it cannot fit even in its place; says whether it also
+// fits beside it.
+BuildRoom EnsureReplacementFits(const BuildMemoryShape& build, const BuildMemoryShape* replaced,
+                                std::uint64_t availableBytes);
 
 // The memory the system can give this process now: MemAvailable from
 // /proc/meminfo, or the physical memory when that cannot be read.

@@ -112,9 +112,13 @@ class MapTest : public QObject {
     QVERIFY(guitest::FileBytes(QString::fromStdString(window)) == expected);
   }
 
-  void clearedWhenABuildFailsOrIsCancelled() {
+  // A build that is cancelled or fails keeps the landscape on screen, and its
+  // map with it.
+  void keptWhenABuildFailsOrIsCancelled() {
     Build(true);
     QVERIFY(Overlay().HasPicture());
+    const auto picture = Overlay().Rgb;
+    const landscape::tGLFractalHDS* kept = W().Landscape.get();
     {
       // "Cancel" pressed as the build begins, acted on at its first yield.
       guitest::YieldHookOverride hook([] {
@@ -124,15 +128,14 @@ class MapTest : public QObject {
       W().tbRoughness->setValue(6);
       QVERIFY(guitest::Apply(W()));
     }
-    QVERIFY(!W().Landscape);
-    QVERIFY(!Overlay().HasPicture());
-    QVERIFY(guitest::Apply(W()));
-    QVERIFY(Overlay().HasPicture());
+    QCOMPARE(W().Landscape.get(), kept);
+    QVERIFY(Overlay().Rgb == picture);
     guitest::WorkingFolder empty(false);
     W().ImageFolders = {""};
     W().tbRoughness->setValue(7);
     QVERIFY(!guitest::Apply(W()));
-    QVERIFY(!Overlay().HasPicture());
+    QCOMPARE(W().Landscape.get(), kept);
+    QVERIFY(Overlay().Rgb == picture);
   }
 
   // A click at a pixel of the map puts the camera within one map cell of the

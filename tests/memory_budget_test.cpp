@@ -57,4 +57,42 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.view ? "_view" : "");
     });
 
+// A build that replaces a landscape may use the memory that landscape holds:
+// it is refused only when it cannot fit even in its place, and is told
+// whether it fits beside it.
+TEST(ReplacementMemory, CountsWhatTheReplacedLandscapeHolds) {
+  landscape::BuildMemoryShape build;
+  build.Depth = 11;
+  build.View = true;
+  landscape::BuildMemoryShape replaced = build;
+  const std::uint64_t needed = landscape::EstimateBuildPeakBytes(build);
+  const std::uint64_t held = landscape::EstimateLandscapeHeldBytes(replaced);
+  ASSERT_GT(held, 0u);
+  ASSERT_LT(held, needed);  // the maps of a build are more than what stays
+
+  EXPECT_EQ(landscape::EnsureReplacementFits(build, &replaced, needed), landscape::BuildRoom::BesideTheReplaced);
+  EXPECT_EQ(landscape::EnsureReplacementFits(build, &replaced, needed - held),
+            landscape::BuildRoom::OnlyInPlaceOfTheReplaced);
+  EXPECT_THROW(landscape::EnsureReplacementFits(build, &replaced, needed - held - 1),
+               landscape::NotEnoughMemoryError);
+  EXPECT_THROW(landscape::EnsureReplacementFits(build, nullptr, needed - 1), landscape::NotEnoughMemoryError);
+  // What cannot fit anywhere is refused, however large the landscape replaced.
+  landscape::BuildMemoryShape huge = build;
+  huge.Depth = 25;
+  EXPECT_THROW(landscape::EnsureReplacementFits(huge, &replaced, needed), landscape::NotEnoughMemoryError);
+}
+
+TEST(ReplacementMemory, AHeldLandscapeIsItsHeightsAndTexturesAndWhatTheViewAdds) {
+  landscape::BuildMemoryShape shape;
+  shape.Depth = 10;
+  shape.TextureScale = 4;
+  shape.View = false;
+  const std::uint64_t points = 1025ull * 1025ull, texels = 1024ull * 1024ull * 16ull;
+  EXPECT_EQ(landscape::EstimateLandscapeHeldBytes(shape), points * 4 + texels * 3);
+  shape.LandCover = false;
+  EXPECT_EQ(landscape::EstimateLandscapeHeldBytes(shape), points * 4);
+  shape.View = true;
+  EXPECT_GT(landscape::EstimateLandscapeHeldBytes(shape), points * 4);
+}
+
 }  // namespace
