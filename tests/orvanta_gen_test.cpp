@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/core/landscape_build.h"
@@ -204,7 +205,7 @@ namespace {
 struct RefusedRun {
   const char* label;
   std::string args;     // "{dir}" stands for the test's folder
-  std::string message;  // a line of stderr, without "orvanta-gen: "
+  std::string message;  // stderr's line, after "orvanta-gen: ", or its end
   void (*prepare)(const fs::path& dir) = nullptr;  // makes the files the run needs
   int exitCode = 2;
 };
@@ -244,7 +245,8 @@ TEST_P(RefusedCommandLine, SaysWhyAndLeavesNothingBehind) {
   };
   const RunResult r = Run(inFolder(run.args));
   EXPECT_EQ(r.exitCode, run.exitCode) << r.err;
-  EXPECT_NE(r.err.find("orvanta-gen: " + inFolder(run.message) + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("orvanta-gen: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(inFolder(run.message) + "\n"), std::string::npos) << r.err;
   EXPECT_EQ(Listing(dir / "work"), before);
 }
 
@@ -302,7 +304,55 @@ INSTANTIATE_TEST_SUITE_P(
                    "--prefix: a file-name prefix cannot contain control characters such as a newline"},
         RefusedRun{"prefix_with_a_tab", "--export {dir}/e --prefix \"$(printf 'a\\tb')\"",
                    "--prefix: a file-name prefix cannot contain control characters such as a newline"},
+        // Outputs checked before the build.
+        RefusedRun{"output_where_no_file_can_be_made", "--depth 12 --heights /sys/h.f32",
+                   "--heights /sys/h.f32: cannot create files in /sys: Permission denied"},
+        RefusedRun{"export_into_a_file", "--depth 12 --export {dir}/afile",
+                   "--export {dir}/afile: it is a file, not a folder",
+                   [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
+        RefusedRun{"export_and_heights_on_one_path", "--depth 12 --export {dir}/e --heights {dir}/e",
+                   "--heights names the folder --export writes into, {dir}/e"},
+        RefusedRun{"output_inside_another_output", "--depth 12 --heights {dir}/h --texture {dir}/h/t.png",
+                   "--texture {dir}/h/t.png lies inside --heights's file {dir}/h"},
+        RefusedRun{"output_in_a_missing_folder", "--depth 12 --heights {dir}/none/h.f32",
+                   "--heights {dir}/none/h.f32: its folder {dir}/none does not exist"},
+        RefusedRun{"output_below_a_file", "--depth 12 --heights {dir}/afile/h.f32",
+                   "--heights {dir}/afile/h.f32: {dir}/afile is a file, not a folder",
+                   [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
+        RefusedRun{"output_that_is_a_folder", "--depth 12 --export {dir}/e", "--export {dir}/e/heights.png: it is a folder",
+                   [](const fs::path& d) { fs::create_directories(d / "e" / "heights.png"); }},
         // Messages in our words.
+        RefusedRun{"path_too_long", "--heights {dir}/" + std::string(5000, 'a'),
+                   " bytes long, more than the 4095 the system takes"},
+        RefusedRun{"name_too_long", "--heights {dir}/" + std::string(300, 'a') + "/h.f32",
+                   " in it is 300 bytes long, more than the 255 a name may have"},
+        RefusedRun{"symbolic_link_loop", "--heights {dir}/loop/h.f32",
+                   "--heights {dir}/loop/h.f32: its path goes round a loop of symbolic links",
+                   [](const fs::path& d) {
+                     fs::create_symlink(d / "loop", d / "loop2");
+                     fs::create_symlink(d / "loop2", d / "loop");
+                   }},
+        RefusedRun{"named_pipe_without_a_reader", "--texture {dir}/pipe",
+                   "--texture {dir}/pipe: it is a named pipe that nothing reads from",
+                   [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0); }},
+        RefusedRun{"images_folder_missing", "--images {dir}/none --heights {dir}/h.f32",
+                   "--images {dir}/none: there is no such folder"},
+        RefusedRun{"images_folder_a_file", "--images {dir}/afile --heights {dir}/h.f32",
+                   "--images {dir}/afile: it is a file, not a folder",
+                   [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
+        RefusedRun{"images_folder_empty", "--images {dir}/images --heights {dir}/h.f32",
+                   "--images {dir}/images: it is empty; it must hold the seven texture images mousse_1.jpg, Sea.jpg, "
+                   "004_neige.jpg, 017Roche.jpg, 058terresable-sombre.jpg, nature073-Terre+Herbe.jpg, "
+                   "057terresable-Clair.jpg",
+                   [](const fs::path& d) { fs::create_directories(d / "images"); }},
+        RefusedRun{"images_folder_lacking_some", "--images {dir}/images --heights {dir}/h.f32",
+                   "--images {dir}/images: it lacks mousse_1.jpg, 004_neige.jpg, 017Roche.jpg, "
+                   "058terresable-sombre.jpg, nature073-Terre+Herbe.jpg, 057terresable-Clair.jpg of the seven texture "
+                   "images",
+                   [](const fs::path& d) {
+                     fs::create_directories(d / "images");
+                     fs::copy_file(fs::path(ORVANTA_ASSETS_DIR) / "Sea.jpg", d / "images" / "Sea.jpg");
+                   }},
         RefusedRun{"not_a_number", "--depth abc --heights {dir}/h.f32",
                    "--depth must be a whole number in 3..25, not \"abc\""},
         RefusedRun{"unknown_key_with_control_characters", "--settings {dir}/bell.json --save-settings /dev/null",

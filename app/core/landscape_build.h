@@ -66,6 +66,11 @@ enum class ImageLoading {
   WhenTheSchemeReadsThem,  // only for the "Realistic" scheme, which samples them
 };
 
+// Whether a build from settings loads the seven texture images, as `when`
+// says: every build, or only with land cover on and the "Realistic" scheme,
+// the one that samples them.
+bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when);
+
 // Builds a prepared landscape: loads the seven texture images, each from the
 // first of imageFolders that holds it ("" is the working folder), as `when`
 // says, runs the whole pipeline, and releases the images on every path. Returns
