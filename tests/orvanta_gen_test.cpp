@@ -10,8 +10,11 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/core/landscape_build.h"
 #include "app/core/map_picture.h"
@@ -359,3 +362,62 @@ INSTANTIATE_TEST_SUITE_P(
                    "{dir}/bell.json: unknown entry \"bell\\u0007\\nline\" ignored",
                    [](const fs::path& d) { WriteText(d / "bell.json", Settings(R"("bell\u0007\nline": 1)")); }, 0}),
     [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct StopCase {
+  const char* label;
+  int signal;
+  int exitCode;
+  const char* words;
+};
+
+class StoppedExport : public OrvantaGen, public testing::WithParamInterface<StopCase> {};
+
+// Whether folder holds a temporary file of an export under way.
+bool HoldsTemporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    if (entry->path().extension() == ".part") return true;
+  return false;
+}
+
+}  // namespace
+
+// SIGTERM or SIGINT (Ctrl+C) while an export's files are being written: they
+// are removed with the folder the export made, and the exit code is the one a
+// shell gives for the signal.
+TEST_P(StoppedExport, LeavesNoFileAndEndsWithTheSignalsExitCode) {
+  const fs::path folder = dir / "export";
+  const std::string err = (dir / "err").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::execl(ORVANTA_GEN_PATH, "orvanta-gen", "--depth", "10", "--export", folder.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  bool ended = false;
+  // The export's files keep their temporary names until all are complete.
+  while (!HoldsTemporaries(folder)) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    ::usleep(1000);
+  }
+  ASSERT_FALSE(ended) << "the run ended before its export was seen: " << ReadFile(err);
+  ::kill(child, GetParam().signal);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
+  EXPECT_NE(ReadFile(err).find(GetParam().words), std::string::npos) << ReadFile(err);
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedExport,
+                         testing::Values(StopCase{"sigterm", SIGTERM, 143, "orvanta-gen: stopped by SIGTERM"},
+                                         StopCase{"sigint", SIGINT, 130, "orvanta-gen: stopped by SIGINT"}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
