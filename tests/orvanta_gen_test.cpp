@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -45,8 +46,9 @@ class OrvantaGen : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  RunResult Run(const std::string& args) {
-    const std::string command = std::string(ORVANTA_GEN_PATH) + " " + args + " >" + (dir / "out").string() +
+  // Runs orvanta-gen with args, after shellSetup (such as a ulimit).
+  RunResult Run(const std::string& args, const std::string& shellSetup = "") {
+    const std::string command = shellSetup + std::string(ORVANTA_GEN_PATH) + " " + args + " >" + (dir / "out").string() +
                                 " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
@@ -421,3 +423,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedExport,
                          testing::Values(StopCase{"sigterm", SIGTERM, 143, "orvanta-gen: stopped by SIGTERM"},
                                          StopCase{"sigint", SIGINT, 130, "orvanta-gen: stopped by SIGINT"}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+
+// A ulimit on the address space counts as much as the machine's free memory:
+// a build beyond it is refused at once, not after a quarter of a minute.
+TEST_F(OrvantaGen, ABuildBeyondTheAddressSpaceLimitIsRefusedAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any such limit";
+#else
+  const RunResult r = Run("--depth 13 --no-land-cover --heights " + (dir / "h.f32").string(), "ulimit -v 2000000 && ");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("orvanta-gen: Not enough memory for a landscape of depth 13: about "), std::string::npos) << r.err;
+  // Of the 2.048 GB the limit allows, what the process already maps is taken.
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(" GB needed, (1\\.[5-9]|2\\.0) GB available\n"))) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "h.f32"));
+#endif
+}
