@@ -326,6 +326,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
         RefusedRun{"output_that_is_a_folder", "--depth 12 --export {dir}/e", "--export {dir}/e/heights.png: it is a folder",
                    [](const fs::path& d) { fs::create_directories(d / "e" / "heights.png"); }},
+        // Refused from the image's header, before decoding.
+        RefusedRun{"image_claiming_more_than_its_data_holds", "--images {dir}/images --heights {dir}/h.f32",
+                   "Cannot decode JPEG file {dir}/images/mousse_1.jpg: its 322 bytes cannot hold the 16384 x 16384 "
+                   "pixels its header claims",
+                   [](const fs::path& d) {
+                     fs::copy(ORVANTA_ASSETS_DIR, d / "images");
+                     fs::copy_file(fs::path(ORVANTA_TEST_DATA_DIR) / "jpeg" / "claims_16384_square.jpg",
+                                   d / "images" / "mousse_1.jpg", fs::copy_options::overwrite_existing);
+                   },
+                   1},
         // Messages in our words.
         RefusedRun{"path_too_long", "--heights {dir}/" + std::string(5000, 'a'),
                    " bytes long, more than the 4095 the system takes"},
