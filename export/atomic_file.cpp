@@ -63,8 +63,8 @@ int OpenForWriting(const std::string& name, int flags, mode_t mode) {
 
 }  // namespace
 
-WriteError::WriteError(const std::string& name, const std::string& reason)
-    : std::runtime_error("cannot write " + name + ": " + reason) {}
+WriteError::WriteError(const std::string& name, const std::string& reason, std::uint64_t order)
+    : std::runtime_error("cannot write " + name + ": " + reason), order_(order) {}
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   if (path_.empty()) throw WriteError(path_, "no file name");
@@ -121,7 +121,10 @@ bool AtomicFile::Append(const void* data, std::size_t size) noexcept {
 }
 
 void AtomicFile::SetFailure(const std::string& reason) noexcept {
-  if (!Failed()) failure_ = reason.empty() ? "write error" : reason;
+  static std::atomic<std::uint64_t> failures{0};
+  if (Failed()) return;
+  failure_ = reason.empty() ? "write error" : reason;
+  failureOrder_ = failures.fetch_add(1);
 }
 
 void AtomicFile::Complete() {
@@ -162,7 +165,7 @@ void AtomicFile::Withdraw() noexcept {
 
 void AtomicFile::FailAndDiscard() {
   Discard();
-  throw WriteError(path_, failure_);
+  throw WriteError(path_, failure_, failureOrder_);
 }
 
 void AtomicFile::Discard() noexcept {

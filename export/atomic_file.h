@@ -7,16 +7,23 @@
 // Writing several files all or nothing (an export) completes each first and
 // renames them only when every one is complete.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace exporting {
 
-// A failed write; what() is "cannot write <name>: <reason>".
+// A failed write; what() is "cannot write <name>: <reason>". Order() tells
+// failures apart by when they happened: of several files failing at once (a
+// full disk), the smallest came first.
 class WriteError : public std::runtime_error {
  public:
-  WriteError(const std::string& name, const std::string& reason);
+  WriteError(const std::string& name, const std::string& reason, std::uint64_t order = UINT64_MAX);
+  std::uint64_t Order() const { return order_; }
+
+ private:
+  std::uint64_t order_;
 };
 
 class AtomicFile {
@@ -71,6 +78,7 @@ class AtomicFile {
   std::string temporary_;  // empty when writing straight into a device or pipe
   std::FILE* stream_ = nullptr;
   std::string failure_;
+  std::uint64_t failureOrder_ = UINT64_MAX;  // when failure_ was recorded, among all files
   bool completed_ = false;  // synced and closed
   bool published_ = false;  // renamed into place
 };

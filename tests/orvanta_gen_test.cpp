@@ -213,6 +213,7 @@ struct RefusedRun {
   std::string message;  // stderr's line, after "orvanta-gen: ", or its end
   void (*prepare)(const fs::path& dir) = nullptr;  // makes the files the run needs
   int exitCode = 2;
+  std::string shellSetup = "";  // such as a ulimit
 };
 
 void PrintTo(const RefusedRun& run, std::ostream* os) { *os << run.args; }
@@ -248,7 +249,7 @@ TEST_P(RefusedCommandLine, SaysWhyAndLeavesNothingBehind) {
     for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, (dir / "work").string());
     return text;
   };
-  const RunResult r = Run(inFolder(run.args));
+  const RunResult r = Run(inFolder(run.args), run.shellSetup);
   EXPECT_EQ(r.exitCode, run.exitCode) << r.err;
   EXPECT_EQ(r.err.rfind("orvanta-gen: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(inFolder(run.message) + "\n"), std::string::npos) << r.err;
@@ -326,6 +327,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
         RefusedRun{"output_that_is_a_folder", "--depth 12 --export {dir}/e", "--export {dir}/e/heights.png: it is a folder",
                    [](const fs::path& d) { fs::create_directories(d / "e" / "heights.png"); }},
+        // An export is all or nothing: here its files grow past a size limit.
+        RefusedRun{"export_running_out_of_room", "--depth 6 --export {dir}/e",
+                   "cannot write {dir}/e/landscape.obj: File too large", nullptr, 1, "trap '' XFSZ; ulimit -f 64 && "},
+        RefusedRun{"settings_through_a_symbolic_link_loop", "--settings {dir}/loop --heights {dir}/h.f32",
+                   "Cannot open settings file {dir}/loop: its path goes round a loop of symbolic links",
+                   [](const fs::path& d) {
+                     fs::create_symlink(d / "loop", d / "loop2");
+                     fs::create_symlink(d / "loop2", d / "loop");
+                   }},
         // Refused from the image's header, before decoding.
         RefusedRun{"image_claiming_more_than_its_data_holds", "--images {dir}/images --heights {dir}/h.f32",
                    "Cannot decode JPEG file {dir}/images/mousse_1.jpg: its 322 bytes cannot hold the 16384 x 16384 "

@@ -134,8 +134,8 @@ class MadeFolders {
 // completes them on a thread of their own, so that one goes to the disk while
 // the next is formed; publishes them all once the last is complete. A file
 // counts as written once handed over for its completion; onFileWritten
-// follows the publication. Keeps the first failure of any file, by time, for
-// the export's message.
+// follows the publication. Keeps the failure of any file that happened first
+// (WriteError::Order) for the export's message.
 class FileSteps {
  public:
   FileSteps(landscape::tGLFractalHDS& l, const ExportRequest& request,
@@ -192,8 +192,18 @@ class FileSteps {
 
  private:
   void Note(std::exception_ptr failure) {
+    std::uint64_t order = UINT64_MAX;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const exporting::WriteError& e) {
+      order = e.Order();
+    } catch (...) {
+    }
     std::lock_guard lock(failureMutex_);
-    if (!firstFailure_) firstFailure_ = failure;
+    if (!firstFailure_ || order < firstOrder_) {
+      firstFailure_ = failure;
+      firstOrder_ = order;
+    }
   }
 
   landscape::tGLFractalHDS& l_;
@@ -203,6 +213,7 @@ class FileSteps {
   std::atomic<std::size_t> written_ = 0;  // Commit may come from a helper thread
   std::mutex failureMutex_;
   std::exception_ptr firstFailure_;
+  std::uint64_t firstOrder_ = UINT64_MAX;
   exporting::CommitQueue commits_;  // last: its thread may note a failure
 };
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/core/quoted_text.h"
+#include "landscape/path_problem.h"
 
 namespace app {
 namespace {
@@ -43,25 +44,18 @@ std::string FolderOf(const std::string& path) {
   return parent.empty() ? "." : parent.string();
 }
 
-// What a failed stat of path says about it, in our words.
+// What a failed stat of path says about it, in our words: for a part of the
+// path that is no folder, which part.
 std::string StatRefusal(const std::string& path, int error) {
-  switch (error) {
-    case ELOOP: return "its path goes round a loop of symbolic links";
-    case ENAMETOOLONG: return "the path is longer than the system takes";
-    case ENOTDIR: {
-      // The first part of the path that exists and is not a folder.
-      fs::path part;
-      for (const fs::path& piece : fs::path(path)) {
-        part /= piece;
-        struct stat status {};
-        if (::stat(part.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
-          return part.string() + " is a file, not a folder";
-      }
-      return "a part of its path is not a folder";
+  if (error == ENOTDIR) {
+    fs::path part;
+    for (const fs::path& piece : fs::path(path)) {
+      part /= piece;
+      struct stat status {};
+      if (::stat(part.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) return part.string() + " is a file, not a folder";
     }
-    case EACCES: return "a folder on its path cannot be opened: " + Reason(error);
-    default: return Reason(error);
   }
+  return landscape::PathProblem(error);
 }
 
 // Whether files can be created in folder: a temporary one is made and removed.

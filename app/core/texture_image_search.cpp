@@ -1,9 +1,11 @@
 #include "app/core/texture_image_search.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "app/core/texture_file_names.h"
+#include "landscape/path_problem.h"
 #include <filesystem>
 #include <system_error>
 
@@ -62,7 +64,8 @@ std::vector<std::string> TextureImageFoldersFor(const std::string& chosenFolder)
 std::string MissingImagesRefusal(const std::string& chosenFolder) {
   if (!chosenFolder.empty()) {
     struct stat status {};
-    if (::stat(chosenFolder.c_str(), &status) != 0) return "there is no such folder";
+    if (::stat(chosenFolder.c_str(), &status) != 0)
+      return errno == ENOENT ? "there is no such folder" : landscape::PathProblem(errno);
     if (!S_ISDIR(status.st_mode)) return "it is a file, not a folder";
   }
   const std::vector<std::string> folders = TextureImageFoldersFor(chosenFolder);
