@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -103,7 +104,10 @@ std::string OutputChecks::FileRefusal(const std::string& path, const std::string
       return "";
     }
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "";
-    return CreationRefusal(FolderOf(path));
+    // The file is replaced where its symbolic links lead (/dev/stdout
+    // redirected to a file), as AtomicFile does.
+    char target[PATH_MAX];
+    return CreationRefusal(FolderOf(::realpath(path.c_str(), target) ? std::string(target) : path));
   }
   const int error = errno;
   if (error != ENOENT) return StatRefusal(path, error);
