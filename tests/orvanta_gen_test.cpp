@@ -94,8 +94,9 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
       {"--quality shiny", "--quality must be one of \"basic\", \"flashy\", \"slopes\", \"realistic\", not \"shiny\""},
       {"--frobnicate", "not expected: --frobnicate"},
       {"--depth", "--depth: 1 required INT:3..25 missing"},
-      {"--map m.png --map-size 15", "--map-size: Value 15 not in range 16 to 8192"},
-      {"--map m.png --map-size 8193", "--map-size: Value 8193 not in range 16 to 8192"},
+      {"--map m.png --map-size 15", "--map-size is 15, outside its range 16..8192"},
+      {"--map m.png --map-size 8193", "--map-size is 8193, outside its range 16..8192"},
+      {"--map m.png --map-size 0x40", "--map-size must be a whole number in 16..8192, not \"0x40\""},
       {"--map-size 64", "--map-size requires --map"},
   };
   for (const Case& c : cases) {

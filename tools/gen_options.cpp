@@ -179,14 +179,13 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
              "the map picture: the landscape seen from above, as the view's map shows it, one RGB PNG")
           ->type_name("FILE.png")
           ->group(outputs);
-  cli.add_option("--map-size", o.MapSide, "the map picture's side in pixels")
-      ->type_name("N")
-      ->check(CLI::Range(app::kMinMapPictureSide, app::kMaxMapPictureSide)
-                  .description(std::to_string(app::kMinMapPictureSide) + ".." +
-                               std::to_string(app::kMaxMapPictureSide)))
-      ->capture_default_str()
-      ->needs(mapOption)
-      ->group(outputs);
+  std::string mapSide;
+  CLI::Option* mapSideOption =
+      cli.add_option("--map-size", mapSide, "the map picture's side in pixels")
+          ->type_name("N:" + std::to_string(app::kMinMapPictureSide) + ".." + std::to_string(app::kMaxMapPictureSide))
+          ->default_str(std::to_string(app::kDefaultMapPictureSide))
+          ->needs(mapOption)
+          ->group(outputs);
   cli.add_flag("--summary", o.Summary,
                "one JSON object on stdout: map_size, min_height, max_height, tile_size, step seconds")
       ->group(outputs);
@@ -248,6 +247,12 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     const app::ControlReading reading = app::ReadText(control, texts[row]);
     if (!reading.Accepted()) return Refuse(option + " " + reading.Refusal);
     positions.emplace_back(&control, reading.Position);
+  }
+  if (mapSideOption->count() > 0) {
+    const app::NumberReading side =
+        app::ReadWholeNumberInRange(mapSide, app::kMinMapPictureSide, app::kMaxMapPictureSide);
+    if (!side.Accepted()) return Refuse("--map-size " + side.Refusal);
+    o.MapSide = static_cast<int>(side.Value);
   }
   if (meshTrianglesOption->count() > 0) {
     const std::optional<long long> budget = app::ParseWholeNumber(meshTriangles);
