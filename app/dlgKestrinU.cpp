@@ -23,6 +23,7 @@
 #include "app/picture_loader.h"
 #include "app/strip_button.h"
 #include "app/tick_count.h"
+#include "landscape/interruption.h"
 #include "landscape/memory_budget.h"
 #include "platform/gl/scene_viewer.h"
 
@@ -159,8 +160,11 @@ void TdlgKestrin::FormActivate() {
 
 bool TdlgKestrin::FormClose() {
   if (Building || Exporting) {
-    // The operation still uses the landscape: close once it has ended.
+    // The operation still uses the landscape: close once it has ended. An
+    // export is stopped, leaving none of its files, as is a build when the
+    // process is asked to stop by a signal.
     closeRequested_ = true;
+    if (Exporting || landscape::InterruptionSignal() != 0) app::RequestCancel();
     return false;
   }
   SetViewActive(false);

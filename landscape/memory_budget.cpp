@@ -1,10 +1,12 @@
 #include "landscape/memory_budget.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -48,6 +50,99 @@ std::string Gigabytes(std::uint64_t bytes, bool roundUp) {
   const std::uint64_t unit = whole ? kBytesPerGB : kBytesPerGB / 10;
   const std::uint64_t steps = bytes / unit + (roundUp && bytes % unit != 0 ? 1 : 0);
   return whole ? std::to_string(steps) : std::to_string(steps / 10) + "." + std::to_string(steps % 10);
+}
+
+// The whole of a small text file, empty when it cannot be read.
+std::string SmallFile(const std::string& path) {
+  std::string text;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    char buffer[4096];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    text.assign(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// MemAvailable from /proc/meminfo, or the physical memory when that cannot be
+// read.
+std::uint64_t MemAvailableBytes() {
+  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned long long kb = 0;
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+        std::fclose(f);
+        return static_cast<std::uint64_t>(kb) * 1024u;
+      }
+    }
+    std::fclose(f);
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  return std::numeric_limits<std::uint64_t>::max();
+}
+
+// A "Key: N kB" line of /proc/self/status, in kilobytes; 0 when missing.
+std::uint64_t StatusKilobytes(const char* key) {
+  std::uint64_t kilobytes = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned long long kb = 0;
+      if (std::strncmp(line, key, keyLength) == 0 && std::sscanf(line + keyLength, " %llu", &kb) == 1) {
+        kilobytes = kb;
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  return kilobytes;
+}
+
+// The tightest headroom of the memory cgroups this process lies in, from its
+// own up to the root of each hierarchy that is mounted: cgroup v2's
+// memory.max and memory.current ("0::/path"), or v1's memory controller
+// ("N:memory:/path"). Inside a container the path may name folders its view
+// lacks; those are skipped.
+std::uint64_t CgroupsHeadroom() {
+  std::uint64_t tightest = std::numeric_limits<std::uint64_t>::max();
+  const std::string cgroups = SmallFile("/proc/self/cgroup");
+  std::size_t start = 0;
+  while (start < cgroups.size()) {
+    std::size_t end = cgroups.find('\n', start);
+    if (end == std::string::npos) end = cgroups.size();
+    const std::string line = cgroups.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    std::string path = line.substr(second + 1);
+    std::string mount, limitFile, usageFile;
+    if (line.compare(0, 2, "0:") == 0 && controllers.empty()) {
+      mount = "/sys/fs/cgroup";
+      limitFile = "memory.max";
+      usageFile = "memory.current";
+    } else if (controllers == "memory" || controllers.find("memory,") == 0 ||
+               controllers.find(",memory") != std::string::npos) {
+      mount = "/sys/fs/cgroup/memory";
+      limitFile = "memory.limit_in_bytes";
+      usageFile = "memory.usage_in_bytes";
+    } else {
+      continue;
+    }
+    for (;;) {
+      const std::string folder = mount + (path == "/" ? "" : path) + "/";
+      tightest = std::min(tightest, CgroupHeadroomOf(SmallFile(folder + limitFile), SmallFile(folder + usageFile)));
+      if (path.empty() || path == "/") break;
+      const std::size_t slash = path.find_last_of('/');
+      path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+  }
+  return tightest;
 }
 
 }  // namespace
@@ -119,23 +214,37 @@ void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes
                              " GB needed, " + Gigabytes(availableBytes, false) + " GB available");
 }
 
-std::uint64_t AvailableMemoryBytes() {
-  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      unsigned long long kb = 0;
-      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
-        std::fclose(f);
-        return static_cast<std::uint64_t>(kb) * 1024u;
-      }
-    }
-    std::fclose(f);
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-  return std::numeric_limits<std::uint64_t>::max();
+std::uint64_t SmallestHeadroom(const MemoryLimits& limits) {
+  const auto headroom = [](std::uint64_t limit, std::uint64_t used) { return limit > used ? limit - used : 0; };
+  return std::min({limits.Available, headroom(limits.AddressSpaceLimit, limits.AddressSpaceUsed),
+                   headroom(limits.DataLimit, limits.DataUsed), limits.CgroupHeadroom});
 }
+
+std::uint64_t CgroupHeadroomOf(const std::string& limitText, const std::string& usageText) {
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  unsigned long long limit = 0, usage = 0;
+  if (std::sscanf(limitText.c_str(), "%llu", &limit) != 1 || std::sscanf(usageText.c_str(), "%llu", &usage) != 1)
+    return kNone;
+  return limit > usage ? limit - usage : 0;
+}
+
+MemoryLimits CurrentMemoryLimits() {
+  MemoryLimits limits;
+  limits.Available = MemAvailableBytes();
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    limits.AddressSpaceLimit = limit.rlim_cur;
+    limits.AddressSpaceUsed = StatusKilobytes("VmSize:") * 1024u;
+  }
+  if (::getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    limits.DataLimit = limit.rlim_cur;
+    limits.DataUsed = StatusKilobytes("VmData:") * 1024u;
+  }
+  limits.CgroupHeadroom = CgroupsHeadroom();
+  return limits;
+}
+
+std::uint64_t AvailableMemoryBytes() { return SmallestHeadroom(CurrentMemoryLimits()); }
 
 void EnsureAllocatable(std::size_t count, std::size_t elementSize) {
   if (elementSize != 0 && count > std::numeric_limits<std::size_t>::max() / elementSize) throw std::bad_alloc();

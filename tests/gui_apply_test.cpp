@@ -259,8 +259,12 @@ class ApplyTest : public QObject {
     const QString installed = prefix.filePath(QStringLiteral("bin/orvanta-gen"));
     QVERIFY(QFile::copy(QStringLiteral(ORVANTA_GEN_PATH), installed));
     const auto [missingCode, missingMessage] = gen(installed);
-    QCOMPARE(missingCode, 1);
-    QVERIFY2(missingMessage.contains(QStringLiteral("Cannot open file mousse_1.jpg")), qPrintable(missingMessage));
+    // Refused before the build, saying where images are looked for.
+    QCOMPARE(missingCode, 2);
+    QVERIFY2(missingMessage.contains(QStringLiteral("mousse_1.jpg")) &&
+                 missingMessage.contains(QStringLiteral("in none of the folders where images are looked for (the "
+                                                        "working folder)")),
+             qPrintable(missingMessage));
     QVERIFY(QFile::link(images.Path(), prefix.filePath(QStringLiteral("share/orvanta/textures"))));
     const auto [code, message] = gen(installed);
     QVERIFY2(code == 0, qPrintable(message));

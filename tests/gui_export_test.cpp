@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/core/cancellation.h"
+
 #include "app/dlgExportU.h"
 #include "gui_test_support.h"
 #include "platform/gl/scene_viewer.h"
@@ -112,6 +114,33 @@ class ExportTest : public QObject {
     QTest::qWait(4000);
     QVERIFY(!status->text().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(status->text().isEmpty(), 2500);
+  }
+
+  // A quit during an export stops it: none of its files and not the folder it
+  // made stay, and the window closes once the export has unwound.
+  void quittingDuringAnExportStopsItAndLeavesNothing() {
+    QVERIFY(guitest::FirstBuild(W(), 5));
+    const QString folder = InFolder("quit/here");
+    W().RunExportDialog = [&](TdlgExport& dialog) {
+      dialog.edFolder->setText(folder);
+      return true;
+    };
+    bool closedDuring = true;
+    int writingYields = 0;
+    {
+      guitest::YieldHookOverride hook([&] {
+        // As the event loop inside the export's yield would deliver a quit,
+        // once some files are under way.
+        if (W().Landscape->TaskName.rfind("Writing ", 0) == 0 && ++writingYields == 3) closedDuring = W().close();
+        app::ThrowIfCancelRequested();
+      });
+      QVERIFY(app::Guarded([&] { W().btExportClick(); }));
+    }
+    QVERIFY2(writingYields >= 3, "the export ended before the quit");
+    QVERIFY(!closedDuring);
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
+    QVERIFY(!QDir(InFolder("quit")).exists());
+    QTRY_VERIFY(!W().isVisible());  // closed once the export had unwound
   }
 };
 

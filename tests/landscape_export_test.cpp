@@ -30,6 +30,8 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/texture_file_names.h"
+#include "export/atomic_file.h"
+#include "full_folder.h"
 #include "landscape/progress.h"
 
 namespace {
@@ -389,8 +391,8 @@ struct CancelPoint {
 };
 
 // A cancel (a yield hook that throws) anywhere in an export ends it with the
-// cancel: every thread it started is joined, no temporary file stays behind,
-// and each file already there is whole, the same as the full export's.
+// cancel: every thread it started is joined, and no file of the export, no
+// temporary and not the folder it made stays behind.
 class CancelledExport : public LandscapeExport, public testing::WithParamInterface<CancelPoint> {
  protected:
   void TearDown() override { landscape::SetYieldHook(nullptr); }
@@ -401,22 +403,17 @@ class CancelledExport : public LandscapeExport, public testing::WithParamInterfa
   static inline int yields_ = 0;
 };
 
-TEST_P(CancelledExport, LeavesWholeFilesAndNoTemporaries) {
+TEST_P(CancelledExport, LeavesNoFileAndNoFolder) {
   point_ = &GetParam();
   yields_ = 0;
   landscape::SetYieldHook(&CancelAtThePoint);
-  const fs::path folder = folder_ / "cancelled";
+  const fs::path folder = folder_ / "cancelled" / "here";
   const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
   EXPECT_THROW(app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
                                     {folder.string(), "", app::ApplyingKinds(settings_), 0}),
                Cancelled);
   landscape::SetYieldHook(nullptr);
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_EQ(name.find(".part"), std::string::npos) << "a temporary stayed: " << name;
-    EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(Full(name.c_str()))) << name << " differs from the full export's";
-  }
-  fs::remove_all(folder);
+  EXPECT_FALSE(fs::exists(folder_ / "cancelled")) << "the folders the export made stay";
 }
 
 // At depth 6 the OBJ's four blocks yield once each after the task's first
@@ -435,5 +432,28 @@ INSTANTIATE_TEST_SUITE_P(Points, CancelledExport,
                              if (c == '.') c = '_';
                            return name;
                          });
+
+// An export into a folder where room runs out fails naming a file it could
+// not write and why, and leaves nothing of itself: neither its files, nor
+// temporaries, nor the folder it made; a file that was there stays.
+TEST_F(LandscapeExport, AnExportThatRunsOutOfRoomLeavesNothingOfItself) {
+  for (const char* sub : {"", "new/deeper"}) {
+    FullFolder full(256 * 1024);
+    ASSERT_FALSE(full.Path().empty());
+    const fs::path folder = *sub ? fs::path(full.Path()) / sub : fs::path(full.Path());
+    const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
+    try {
+      app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
+                           {folder.string(), "", app::ApplyingKinds(settings_), 0});
+      ADD_FAILURE() << "the export fitted in the room";
+    } catch (const exporting::WriteError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("cannot write " + folder.string() + "/", 0), 0u) << message;
+      EXPECT_NE(message.find(std::string(": ") + full.Reason()), std::string::npos) << message;
+    }
+    EXPECT_EQ(full.Names(), std::vector<std::string>{"old.out"}) << sub;
+    EXPECT_EQ(full.OldContent(), "older output");
+  }
+}
 
 }  // namespace

@@ -96,3 +96,41 @@ TEST(ReplacementMemory, AHeldLandscapeIsItsHeightsAndTexturesAndWhatTheViewAdds)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::uint64_t kNoLimit = UINT64_MAX;
+constexpr std::uint64_t kGB = 1'000'000'000;
+
+struct LimitsCase {
+  const char* label;
+  landscape::MemoryLimits limits;
+  std::uint64_t headroom;
+};
+
+class MemoryHeadroom : public testing::TestWithParam<LimitsCase> {};
+
+// A build may take the least that any limit leaves: the machine's free
+// memory, a ulimit on the address space or the data, or a container's cgroup.
+TEST_P(MemoryHeadroom, IsTheSmallestThatAnyLimitLeaves) {
+  EXPECT_EQ(landscape::SmallestHeadroom(GetParam().limits), GetParam().headroom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MemoryHeadroom,
+    testing::Values(LimitsCase{"free_memory_alone", {.Available = 16 * kGB}, 16 * kGB},
+                    LimitsCase{"ulimit_v", {.Available = 16 * kGB, .AddressSpaceLimit = 4 * kGB, .AddressSpaceUsed = kGB}, 3 * kGB},
+                    LimitsCase{"ulimit_d", {.Available = 16 * kGB, .DataLimit = 2 * kGB, .DataUsed = kGB / 2}, 3 * kGB / 2},
+                    LimitsCase{"cgroup", {.Available = 16 * kGB, .CgroupHeadroom = kGB}, kGB},
+                    LimitsCase{"use_beyond_the_limit", {.Available = 16 * kGB, .AddressSpaceLimit = kGB, .AddressSpaceUsed = 2 * kGB}, 0},
+                    LimitsCase{"nothing_known", {}, kNoLimit}),
+    [](const testing::TestParamInfo<LimitsCase>& info) { return std::string(info.param.label); });
+
+TEST(MemoryHeadroom, OfACgroupIsItsLimitLessItsUse) {
+  EXPECT_EQ(landscape::CgroupHeadroomOf("4000000000\n", "1000000000\n"), 3 * kGB);
+  EXPECT_EQ(landscape::CgroupHeadroomOf("max\n", "1000000000\n"), kNoLimit);
+  EXPECT_EQ(landscape::CgroupHeadroomOf("1000\n", "2000\n"), 0u);
+  EXPECT_EQ(landscape::CgroupHeadroomOf("", ""), kNoLimit) << "no such cgroup file";
+}
+
+}  // namespace

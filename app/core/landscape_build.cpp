@@ -66,6 +66,11 @@ landscape::BuildRoom EnsureBuildFitsInMemory(const PanelSettings& settings, bool
                                           landscape::AvailableMemoryBytes());
 }
 
+bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when) {
+  return when == ImageLoading::EveryBuild ||
+         (settings.LandCover && settings.Quality == static_cast<int>(LandCoverQuality::Realistic));
+}
+
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
                       const PanelSettings& settings, LandCoverClassMap* classes,
                       const DefaultTextureSource& defaultTexture) {

@@ -71,6 +71,11 @@ enum class ImageLoading {
   AlreadyLoaded,  // the caller has put its own pictures into app::Images; the build releases them
 };
 
+// Whether a build from settings loads the seven texture images, as `when`
+// says: every build, or only with land cover on and the "Realistic" scheme,
+// the one that samples them.
+bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when);
+
 // Builds a prepared landscape: loads the seven texture images, each from the
 // first of imageFolders that holds it ("" is the working folder), as `when`
 // says, runs the whole pipeline, and releases the images on every path. Returns
