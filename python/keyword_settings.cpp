@@ -1,0 +1,196 @@
+#include "keyword_settings.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/core/control_values.h"
+
+namespace py = pybind11;
+
+namespace orvanta_python {
+namespace {
+
+// The kept control that name (a keyword or a settings file's key) names, or null.
+const app::PanelControl* ControlNamed(std::string_view name) {
+  for (const app::PanelControl& control : app::kPanelControls)
+    if (app::IsKept(control) && (control.Key == name || KeywordOf(control.Key) == name)) return &control;
+  return nullptr;
+}
+
+bool NamesDefaultTexture(std::string_view name) {
+  return name == app::kDefaultTextureKey || name == KeywordOf(app::kDefaultTextureKey);
+}
+
+// The value as a control value: Python's bool, int (and what stands for one,
+// such as numpy's integers) and str; anything else has no control's type.
+app::ControlValue ValueOf(const py::handle& value) {
+  if (PyBool_Check(value.ptr())) return value.cast<bool>();
+  if (PyUnicode_Check(value.ptr())) return value.cast<std::string>();
+  if (!PyFloat_Check(value.ptr()) && PyIndex_Check(value.ptr())) {
+    const py::object number = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!number) throw py::error_already_set();
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+    // Beyond 64 bits: the nearest 64-bit number, outside every range.
+    if (overflow > 0) return std::numeric_limits<long long>::max();
+    if (overflow < 0) return std::numeric_limits<long long>::min();
+    return n;
+  }
+  return std::monostate{};
+}
+
+// Sets the entry name = value in settings; raises as SettingsFrom says.
+void SetEntry(app::KeptSettings& settings, const std::string& name, const py::handle& value) {
+  if (NamesDefaultTexture(name)) {
+    if (!PyUnicode_Check(value.ptr()) || value.cast<std::string>().empty())
+      throw py::type_error(name + " must be a file name, not " + std::string(py::repr(value)));
+    settings.DefaultTexture = value.cast<std::string>();
+    return;
+  }
+  const app::PanelControl* control = ControlNamed(name);
+  if (!control) throw py::type_error("build() got an unexpected keyword argument '" + name + "'");
+  try {
+    settings.SetPosition(*control, app::PositionFor(*control, ValueOf(value), std::string(py::repr(value))));
+  } catch (const app::ControlValueError& e) {
+    const std::string message = name + " " + e.what();
+    if (e.WrongType()) throw py::type_error(message);
+    throw py::value_error(message);
+  }
+}
+
+// The settings file at path, its warnings passed to Python's warnings.
+app::KeptSettings SettingsOfFile(const std::string& path) {
+  app::SettingsRead read;
+  try {
+    read = app::ReadSettingsFile(path);
+  } catch (const app::SettingsError& e) {
+    throw py::value_error(e.what());
+  }
+  for (const std::string& warning : read.Warnings)
+    if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2) != 0) throw py::error_already_set();
+  return std::move(read.Settings);
+}
+
+std::string PageOf(const app::PanelControl& control) {
+  return std::string(app::kPanelPageTitles[static_cast<std::size_t>(control.Page)]);
+}
+
+std::string ItemKeyAt(int index) {
+  return app::ItemKey(app::kLandCoverQualityNames.at(static_cast<std::size_t>(index)));
+}
+
+}  // namespace
+
+std::string KeywordOf(std::string_view key) {
+  std::string keyword(key);
+  std::replace(keyword.begin(), keyword.end(), '-', '_');
+  return keyword;
+}
+
+app::KeptSettings SettingsFrom(const py::handle& source, const py::dict& keywords) {
+  app::KeptSettings settings;
+  if (py::isinstance<py::dict>(source)) {
+    for (const auto& [key, value] : source.cast<py::dict>()) {
+      if (!PyUnicode_Check(key.ptr()))
+        throw py::type_error("settings entries are named by strings, not " + std::string(py::repr(key)));
+      const std::string name = key.cast<std::string>();
+      if (name == "format" || name == "version") continue;
+      SetEntry(settings, name, value);
+    }
+  } else if (PyUnicode_Check(source.ptr()) || py::hasattr(source, "__fspath__")) {
+    settings = SettingsOfFile(py::module_::import("os").attr("fspath")(source).cast<std::string>());
+  } else if (!source.is_none()) {
+    throw py::type_error("settings must be a dict or the path of a settings file, not " +
+                         std::string(py::repr(source)));
+  }
+  for (const auto& [key, value] : keywords) SetEntry(settings, key.cast<std::string>(), value);
+  return settings;
+}
+
+py::dict KeywordsOf(const app::KeptSettings& settings) {
+  py::dict keywords;
+  const nlohmann::ordered_json file = app::SettingsJson(settings);
+  for (const auto& [key, value] : file.items()) {
+    if (key == "format" || key == "version") continue;
+    const py::str keyword(KeywordOf(key));
+    if (value.is_boolean()) {
+      keywords[keyword] = py::bool_(value.get<bool>());
+    } else if (value.is_string()) {
+      keywords[keyword] = py::str(value.get<std::string>());
+    } else {
+      keywords[keyword] = py::int_(value.get<long long>());
+    }
+  }
+  return keywords;
+}
+
+py::list ControlTable() {
+  py::list table;
+  for (const app::PanelControl& control : app::kPanelControls) {
+    if (!app::IsKept(control)) continue;
+    py::dict row;
+    row["key"] = KeywordOf(control.Key);
+    row["page"] = PageOf(control);
+    switch (control.Kind) {
+      case app::ControlKind::CheckBox:
+        row["minimum"] = false;
+        row["maximum"] = true;
+        row["default"] = control.Default != 0;
+        break;
+      case app::ControlKind::RadioGroup: {
+        py::list choices;
+        for (int i = control.Minimum; i <= control.Maximum; ++i) choices.append(ItemKeyAt(i));
+        row["minimum"] = py::none();
+        row["maximum"] = py::none();
+        row["default"] = ItemKeyAt(control.Default);
+        row["choices"] = choices;
+        break;
+      }
+      case app::ControlKind::SpinBox:
+      case app::ControlKind::TrackBar:
+        row["minimum"] = control.Lowest();
+        row["maximum"] = control.Highest();
+        row["default"] = control.Default;
+        break;
+    }
+    row["help"] = std::string(control.Help);
+    table.append(row);
+  }
+  return table;
+}
+
+std::string ControlsHelp() {
+  std::string text;
+  std::string page;
+  for (const app::PanelControl& control : app::kPanelControls) {
+    if (!app::IsKept(control)) continue;
+    if (PageOf(control) != page) {
+      page = PageOf(control);
+      text += "\n" + page + ":\n";
+    }
+    std::string accepts;
+    switch (control.Kind) {
+      case app::ControlKind::CheckBox:
+        accepts = std::string("True or False, default ") + (control.Default ? "True" : "False");
+        break;
+      case app::ControlKind::RadioGroup:
+        accepts = "one of " + app::ItemKeysText() + ", default \"" + ItemKeyAt(control.Default) + "\"";
+        break;
+      case app::ControlKind::SpinBox:
+      case app::ControlKind::TrackBar:
+        accepts = (control.AcceptsAnyInteger() ? std::string("any 32-bit integer") : app::RangeText(control)) +
+                  ", default " + std::to_string(control.Default);
+        break;
+    }
+    text += "    " + KeywordOf(control.Key) + ": " + accepts + "\n";
+    text += "        " + (control.Help.empty() ? std::string("kept with the settings; builds the same landscape")
+                                                 : std::string(control.Help)) +
+            "\n";
+  }
+  text += "    " + KeywordOf(app::kDefaultTextureKey) + ": a file name, default \"" +
+          app::KeptSettings().DefaultTexture + "\"\n        kept with the settings; builds the same landscape\n";
+  return text;
+}
+
+}  // namespace orvanta_python

@@ -1,0 +1,53 @@
+#pragma once
+// orvanta.Landscape: a built landscape, its maps shown to Python as read-only
+// numpy arrays on the landscape's own memory, which keep it alive.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/settings_file.h"
+#include "engine_work.h"
+
+namespace orvanta_python {
+
+class Landscape {
+ public:
+  Landscape(CoreBuild build, app::KeptSettings settings);
+
+  // self is the Python object holding this landscape; each array keeps it alive.
+  // float32 (n + 1) x (n + 1): row y, column x, as every export lays them out.
+  static pybind11::array Heights(const pybind11::object& self);
+  // float32 (n + 1) x (n + 1) x 3: the unit normal (x, y, z) of each point,
+  // y up, as the shading computes it.
+  static pybind11::array Normals(const pybind11::object& self);
+  // float32 L x L texels, L = (n + 1) x texels per cell; None without one.
+  static pybind11::object Light(const pybind11::object& self);
+  // uint8 H x W x 3 (RGB): every tile texture in one picture, as the texture
+  // export writes it; formed on the first call; None with land cover off.
+  static pybind11::object Texture(const pybind11::object& self);
+
+  pybind11::dict Settings() const;
+  pybind11::dict Summary() const;
+  std::string Repr() const;
+
+  // Writes the landscape's files into folder as orvanta-gen --export does;
+  // returns the paths written, landscape.json last. formats: None (every kind
+  // that applies) or an iterable of kind names ("png16", "splat", ...).
+  pybind11::list Export(const std::string& folder, const pybind11::object& formats, const std::string& prefix,
+                        long long meshTriangles, const pybind11::object& cancel);
+
+ private:
+  CoreBuild build_;
+  app::KeptSettings settings_;
+  std::optional<std::vector<std::uint8_t>> texture_;  // formed by the first Texture()
+};
+
+// The stop of a cancel argument: None never stops; a callable stops when it
+// returns something true. Raises TypeError for anything else.
+StopAsk StopFrom(const pybind11::object& cancel);
+
+}  // namespace orvanta_python
