@@ -83,8 +83,9 @@ std::string Landscape::Repr() const {
          std::to_string(points) + " x " + std::to_string(points) + " heights>";
 }
 
-py::list Landscape::Export(const std::string& folder, const py::object& formats, const std::string& prefix,
+py::list Landscape::Export(const py::object& folderPath, const py::object& formats, const std::string& prefix,
                            long long meshTriangles, const py::object& cancel) {
+  const std::string folder = py::module_::import("os").attr("fspath")(folderPath).cast<std::string>();
   if (folder.empty()) throw py::value_error("export needs a folder name");
   if (meshTriangles < 0)
     throw py::value_error("mesh_triangles must be 0 (full resolution) or more, not " + std::to_string(meshTriangles));

@@ -21,8 +21,8 @@ class Landscape {
   // self is the Python object holding this landscape; each array keeps it alive.
   // float32 (n + 1) x (n + 1): row y, column x, as every export lays them out.
   static pybind11::array Heights(const pybind11::object& self);
-  // float32 (n + 1) x (n + 1) x 3: the unit normal (x, y, z) of each point,
-  // y up, as the shading computes it.
+  // float32 (n + 1) x (n + 1) x 3: the normal (x, y, z) of each point, y up,
+  // as the shading computes it (the mean of the four triangles' unit normals).
   static pybind11::array Normals(const pybind11::object& self);
   // float32 L x L texels, L = (n + 1) x texels per cell; None without one.
   static pybind11::object Light(const pybind11::object& self);
@@ -37,7 +37,7 @@ class Landscape {
   // Writes the landscape's files into folder as orvanta-gen --export does;
   // returns the paths written, landscape.json last. formats: None (every kind
   // that applies) or an iterable of kind names ("png16", "splat", ...).
-  pybind11::list Export(const std::string& folder, const pybind11::object& formats, const std::string& prefix,
+  pybind11::list Export(const pybind11::object& folder, const pybind11::object& formats, const std::string& prefix,
                         long long meshTriangles, const pybind11::object& cancel);
 
  private:

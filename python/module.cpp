@@ -145,8 +145,9 @@ Landscape itself may be dropped. Made by build(); not constructed directly.)")
                              "The light map, float32, (n + 1) x texels per cell on each side: row, column; 0 in "
                              "shadow, 1 in full light.")
       .def_property_readonly("normals", &Landscape::Normals,
-                             "The unit normal of each point, float32 (n + 1) x (n + 1) x 3: row y, column x, then "
-                             "the components x, y, z of the shading frame, in which y points up.")
+                             "The normal of each point, float32 (n + 1) x (n + 1) x 3: row y, column x, then the "
+                             "components x, y, z of the shading frame, in which y points up. Each is the mean of the "
+                             "unit normals of the four triangles around the point, as the shading computes it.")
       .def_property_readonly("settings", &Landscape::Settings,
                              "The settings that made the landscape, as build()'s keywords: build(**settings) makes "
                              "it again.")
