@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "app/core/control_values.h"
 
@@ -21,23 +22,40 @@ bool NamesDefaultTexture(std::string_view name) {
   return name == app::kDefaultTextureKey || name == KeywordOf(app::kDefaultTextureKey);
 }
 
-// The value as a control value: Python's bool, int (and what stands for one,
-// such as numpy's integers) and str; anything else has no control's type.
-app::ControlValue ValueOf(const py::handle& value) {
-  if (PyBool_Check(value.ptr())) return value.cast<bool>();
-  if (PyUnicode_Check(value.ptr())) return value.cast<std::string>();
-  if (!PyFloat_Check(value.ptr()) && PyIndex_Check(value.ptr())) {
-    const py::object number = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!number) throw py::error_already_set();
-    int overflow = 0;
-    const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-    if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
-    // Beyond 64 bits: the nearest 64-bit number, outside every range.
-    if (overflow > 0) return std::numeric_limits<long long>::max();
-    if (overflow < 0) return std::numeric_limits<long long>::min();
-    return n;
+// The whole number value stands for (Python's int, and what stands for one
+// such as numpy's integers; not bool or float), the nearest 64-bit one beyond
+// them; none for anything else.
+std::optional<long long> WholeNumberOf(const py::handle& value) {
+  if (PyBool_Check(value.ptr()) || PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) return std::nullopt;
+  const py::object number = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!number) throw py::error_already_set();
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow > 0) return std::numeric_limits<long long>::max();
+  if (overflow < 0) return std::numeric_limits<long long>::min();
+  return n;
+}
+
+// The control's position for value: a bool for a check box, a str naming a
+// scheme for the radio group, an int otherwise. Raises TypeError for a value
+// of another type and ValueError for one of the right type that the control
+// refuses, the refusal in the words of control_values.h after name.
+int PositionOf(const app::PanelControl& control, const std::string& name, const py::handle& value) {
+  app::ControlReading reading;
+  const bool number = control.Kind == app::ControlKind::SpinBox || control.Kind == app::ControlKind::TrackBar;
+  const std::optional<long long> whole = WholeNumberOf(value);
+  if (control.Kind == app::ControlKind::CheckBox && PyBool_Check(value.ptr())) {
+    reading = app::ReadSwitch(control, value.cast<bool>());
+  } else if (control.Kind == app::ControlKind::RadioGroup && PyUnicode_Check(value.ptr())) {
+    reading = app::ReadItemKey(control, value.cast<std::string>());
+  } else if (number && whole) {
+    reading = app::ReadNumber(control, *whole, std::string(py::str(value)));
+  } else {
+    throw py::type_error(name + " " + app::WrongKindRefusal(control, std::string(py::repr(value))));
   }
-  return std::monostate{};
+  if (!reading.Accepted()) throw py::value_error(name + " " + reading.Refusal);
+  return reading.Position;
 }
 
 // Sets the entry name = value in settings; raises as SettingsFrom says.
@@ -50,13 +68,7 @@ void SetEntry(app::KeptSettings& settings, const std::string& name, const py::ha
   }
   const app::PanelControl* control = ControlNamed(name);
   if (!control) throw py::type_error("build() got an unexpected keyword argument '" + name + "'");
-  try {
-    settings.SetPosition(*control, app::PositionFor(*control, ValueOf(value), std::string(py::repr(value))));
-  } catch (const app::ControlValueError& e) {
-    const std::string message = name + " " + e.what();
-    if (e.WrongType()) throw py::type_error(message);
-    throw py::value_error(message);
-  }
+  settings.SetPosition(*control, PositionOf(*control, name, value));
 }
 
 // The settings file at path, its warnings passed to Python's warnings.

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "app/core/landscape_export.h"
-#include "export/texture_png.h"
+#include "app/core/map_picture.h"
+#include "export/tile_textures.h"
 #include "keyword_settings.h"
 
 namespace py = pybind11;
@@ -65,9 +66,28 @@ py::object Landscape::Texture(const py::object& self) {
   Landscape& l = self.cast<Landscape&>();
   app::StandaloneLandscape& built = *l.build_.Built;
   if (!built.Landscape.LandCover) return py::none();
-  if (!l.texture_) l.texture_ = exporting::TexturePixels(built.Landscape, built.Library);
-  const py::ssize_t side = built.Landscape.TextureSide();
+  const exporting::TileTextures tiles(built.Landscape, built.Library);
+  const py::ssize_t side = tiles.Side();
+  if (!l.texture_) {
+    l.texture_.emplace(static_cast<std::size_t>(side * side * 3));
+    for (int row = 0; row < side; ++row) tiles.RowRgb(row, l.texture_->data() + static_cast<std::size_t>(row) * side * 3);
+  }
   return ReadOnlyView(py::dtype::of<std::uint8_t>(), {side, side, 3}, {side * 3, 3, 1}, l.texture_->data(), self);
+}
+
+py::array Landscape::Map(int side) const {
+  app::MapPicture picture;
+  {
+    // The picture reads this landscape alone and none of the engine's
+    // program-wide state: other Python threads may go on.
+    py::gil_scoped_release released;
+    picture = app::MakeMapPicture(build_.Built->Landscape, build_.Built->Library, side);
+  }
+  // The array takes the picture's pixels over, without copying them.
+  auto* pixels = new std::vector<std::uint8_t>(std::move(picture.Rgb));
+  const py::capsule owner(pixels, [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
+  return ReadOnlyView(py::dtype::of<std::uint8_t>(), {picture.Height, picture.Width, 3},
+                      {static_cast<py::ssize_t>(picture.Width) * 3, 3, 1}, pixels->data(), owner);
 }
 
 py::dict Landscape::Settings() const { return KeywordsOf(settings_); }

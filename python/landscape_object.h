@@ -30,6 +30,10 @@ class Landscape {
   // export writes it; formed on the first call; None with land cover off.
   static pybind11::object Texture(const pybind11::object& self);
 
+  // The map picture (app/core/map_picture.h), uint8 side x side x 3 (RGB):
+  // row v, column u; a new array each time.
+  pybind11::array Map(int side) const;
+
   pybind11::dict Settings() const;
   pybind11::dict Summary() const;
   std::string Repr() const;

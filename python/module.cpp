@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/core/cancellation.h"
+#include "app/core/map_picture.h"
 #include "app/core/texture_image_search.h"
 #include "export/atomic_file.h"
 #include "keyword_settings.h"
@@ -148,6 +149,11 @@ Landscape itself may be dropped. Made by build(); not constructed directly.)")
                              "The normal of each point, float32 (n + 1) x (n + 1) x 3: row y, column x, then the "
                              "components x, y, z of the shading frame, in which y points up. Each is the mean of the "
                              "unit normals of the four triangles around the point, as the shading computes it.")
+      .def("map", &Landscape::Map, py::arg("size") = app::kDefaultMapPictureSide,
+           "The map picture, as the window's overview map and orvanta-gen --map show the landscape from straight "
+           "above: uint8 size x size x 3 (red, green, blue), row 0 at the top, the second map index down the rows "
+           "as every export lays it out; each pixel the exact mean of the lit texture it covers (with land cover "
+           "off, the heights hill-shaded in grey). size: 16 to 8192; ValueError otherwise.")
       .def_property_readonly("settings", &Landscape::Settings,
                              "The settings that made the landscape, as build()'s keywords: build(**settings) makes "
                              "it again.")

@@ -17,6 +17,15 @@ def test_heights_and_texture_are_those_orvanta_gen_writes(orvanta_gen, tmp_path)
     np.testing.assert_array_equal(land.texture, read_rgb_png(tmp_path / "t.png"))
 
 
+@pytest.mark.parametrize("land_cover", [True, False])
+def test_the_map_picture_is_orvanta_gens(orvanta_gen, tmp_path, land_cover):
+    switch = "--land-cover" if land_cover else "--no-land-cover"
+    orvanta_gen("--depth", 6, "--seed", 8, switch, "--map", "m.png", "--map-size", 100)
+    picture = orvanta.build(depth=6, seed=8, land_cover=land_cover).map(size=100)
+    assert picture.shape == (100, 100, 3) and picture.dtype == np.uint8
+    np.testing.assert_array_equal(picture, read_rgb_png(tmp_path / "m.png"))
+
+
 @pytest.mark.parametrize(
     "gen_args, keywords",
     [

@@ -12,7 +12,8 @@ import orvanta
         (dict(robustness=-3), ValueError, "robustness is -3, outside its range -2..5"),
         (dict(seed=2**80), ValueError, f"seed is {2**80}, outside its range -2147483648..2147483647"),
         (dict(quality="shiny"), ValueError,
-         "quality must be one of \"basic\", \"flashy\", \"slopes\", \"realistic\", not 'shiny'"),
+         'quality must be one of "basic", "flashy", "slopes", "realistic", not "shiny"'),
+        (dict(quality=3), TypeError, 'quality must be one of "basic", "flashy", "slopes", "realistic", not 3'),
         (dict(depth="7"), TypeError, "depth must be a whole number in 3..25, not '7'"),
         (dict(roughness=4.5), TypeError, "roughness must be a whole number in 0..10, not 4.5"),
         (dict(sea=1), TypeError, "sea must be true or false, not 1"),
@@ -31,11 +32,12 @@ def test_refused_settings_raise_with_a_clear_message(keywords, error, message):
     assert str(raised.value) == message
 
 
-def test_orvanta_gen_refuses_a_value_in_the_same_words(orvanta_gen):
-    done = orvanta_gen("--depth", 26, "--summary", check=False)
+@pytest.mark.parametrize("keyword, value", [("depth", 26), ("quality", "shiny")])
+def test_orvanta_gen_refuses_a_value_in_the_same_words(orvanta_gen, keyword, value):
+    done = orvanta_gen(f"--{keyword}", value, "--summary", check=False)
     assert done.returncode == 2
     with pytest.raises(ValueError) as raised:
-        orvanta.build(depth=26)
+        orvanta.build(**{keyword: value})
     assert f"--{raised.value}" in done.stderr
 
 
@@ -83,6 +85,12 @@ def test_refused_exports_write_nothing(tmp_path, arguments, error, message):
         land.export(tmp_path / "out", **arguments)
     assert str(raised.value) == message
     assert not any((tmp_path / "out").glob("*")) if (tmp_path / "out").exists() else True
+
+
+@pytest.mark.parametrize("size", [15, 8193])
+def test_a_map_picture_of_a_size_it_cannot_have_is_refused(size):
+    with pytest.raises(ValueError):
+        orvanta.build(depth=5).map(size)
 
 
 def test_an_export_that_cannot_write_raises_os_error(tmp_path):
