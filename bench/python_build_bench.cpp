@@ -54,7 +54,7 @@ void PythonBuild(benchmark::State& state) {
     // the landscape as its base.
     const py::object heights = land.attr("heights");
     state.counters["copied"] =
-        heights.attr("flags").attr("owndata").cast<bool>() || !heights.attr("base").is(land) ? 1 : 0;
+        heights.attr("flags").attr("owndata").cast<bool>() || heights.attr("base").ptr() != land.ptr() ? 1 : 0;
     land = py::none();
   }
 }

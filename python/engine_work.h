@@ -7,7 +7,9 @@
 // the land-cover images and thresholds, the cancel request), so two builds in
 // one process would trample each other: every piece of work takes the
 // process-wide engine lock first, and the yield hook and its poll state below
-// belong to the holder of that lock.
+// belong to the holder of that lock. Landscapes are made and freed only with
+// the GIL held, which keeps the engine's count of landscapes (it names them)
+// to one thread at a time.
 #include <pybind11/pybind11.h>
 
 #include <functional>

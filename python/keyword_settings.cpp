@@ -196,12 +196,13 @@ std::string ControlsHelp() {
         break;
     }
     text += "    " + KeywordOf(control.Key) + ": " + accepts + "\n";
-    text += "        " + (control.Help.empty() ? std::string("kept with the settings; builds the same landscape")
-                                                 : std::string(control.Help)) +
-            "\n";
+    const std::string help = control.Help.empty()
+                                 ? "kept with the settings for the window's view; changes nothing in the landscape"
+                                 : std::string(control.Help);
+    text += "        " + help + "\n";
   }
   text += "    " + KeywordOf(app::kDefaultTextureKey) + ": a file name, default \"" +
-          app::KeptSettings().DefaultTexture + "\"\n        kept with the settings; builds the same landscape\n";
+          app::KeptSettings().DefaultTexture + "\"\n        kept with the settings for the window; changes nothing in the landscape\n";
   return text;
 }
 

@@ -50,7 +50,7 @@ std::string ImagesFolder(const py::object& images) {
   return folder;
 }
 
-py::object Build(const py::object& settings, const py::object& images, const py::object& cancel,
+Landscape Build(const py::object& settings, const py::object& images, const py::object& cancel,
                  const py::kwargs& controls) {
   app::KeptSettings kept = orvanta_python::SettingsFrom(settings, controls);
   const std::string folder = ImagesFolder(images);
@@ -63,7 +63,7 @@ py::object Build(const py::object& settings, const py::object& images, const py:
     PyErr_SetString(PyExc_MemoryError, landscape::NotEnoughMemoryMessage(panel.Depth).c_str());
     throw py::error_already_set();
   }
-  return py::cast(Landscape(std::move(built), std::move(kept)));
+  return Landscape(std::move(built), std::move(kept));
 }
 
 const char* const kModuleDoc = R"(Orvanta's landscapes from Python.
@@ -124,13 +124,6 @@ PYBIND11_MODULE(_orvanta, m) {
     }
   });
 
-  m.def("controls", &orvanta_python::ControlTable,
-        "The controls that build() takes, in the order of the window's pages: one dict per control with key (the "
-        "keyword), page, minimum, maximum, default, help, and for the land-cover scheme its choices.");
-
-  m.def("build", &Build, py::arg("settings") = py::none(), py::kw_only(), py::arg("images") = py::none(),
-        py::arg("cancel") = py::none(), BuildDoc().c_str());
-
   py::class_<Landscape>(m, "Landscape", R"(A built landscape.
 
 Its maps are numpy arrays that look at the landscape's own memory (no copy):
@@ -177,4 +170,12 @@ ValueError for an unknown kind, a kind that does not apply (texture with land
 cover off) or a prefix that cannot name files; OSError when a file cannot be
 written; Cancelled.)")
       .def("__repr__", &Landscape::Repr);
+
+  m.def("controls", &orvanta_python::ControlTable,
+        "The controls that build() takes, in the order of the window's pages: one dict per control with key (the "
+        "keyword), page, minimum, maximum, default, help, and for the land-cover scheme its choices.");
+
+  m.def("build", &Build, py::arg("settings") = py::none(), py::kw_only(), py::arg("images") = py::none(),
+        py::arg("cancel") = py::none(), BuildDoc().c_str());
+
 }
