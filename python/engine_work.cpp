@@ -1,6 +1,8 @@
 #include "engine_work.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -17,9 +19,12 @@ using Clock = std::chrono::steady_clock;
 // How often stop is asked: often enough that a stop is felt at once, seldom
 // enough that taking the GIL costs the build nothing to speak of.
 constexpr auto kAskInterval = std::chrono::milliseconds(5);
-// Yields between two reads of the clock; the engine yields at every map
-// point, so this keeps the clock off the build's time.
-constexpr unsigned kYieldsPerClockRead = 64;
+// The clock is read about this often: the engine yields up to hundreds of
+// millions of times a build, so most yields only count down to the next read,
+// a number of yields that follows the rate they come at (as the window's
+// yield hook does).
+constexpr std::int64_t kClockReadGapNs = 500'000;
+constexpr std::int64_t kMostYieldsPerClockRead = 1 << 16;
 
 std::timed_mutex gEngineLock;
 
@@ -27,12 +32,17 @@ std::timed_mutex gEngineLock;
 struct Poll {
   const StopAsk* Stop = nullptr;
   std::thread::id Thread;  // the thread the work runs on; helpers' yields are not asked
-  unsigned UntilClockRead = kYieldsPerClockRead;
-  Clock::time_point NextAsk = Clock::now() + kAskInterval;
+  std::int64_t YieldsPerClockRead = 1;
+  Clock::time_point LastClockRead = Clock::now();
+  Clock::time_point NextAsk = LastClockRead + kAskInterval;
   bool Stopped = false;
   bool Raised = false;  // stop or a signal handler left a Python exception set
 };
 Poll* gPoll = nullptr;
+// Yields left until the next clock read: a plain count, as the engine yields
+// on the thread that runs the work only (the window's hook counts so too);
+// a helper's yield would at worst move the next read.
+std::int64_t gYieldsUntilClockRead = 1;
 
 // With the GIL held: whether to stop, noting a Python exception in poll. The
 // exception stays set in this thread's state until the GIL is taken back for
@@ -53,10 +63,19 @@ bool AskStop(Poll& poll) {
 }
 
 void AskingYield() {
+  if (--gYieldsUntilClockRead > 0) return;
   Poll& poll = *gPoll;
-  if (std::this_thread::get_id() != poll.Thread || --poll.UntilClockRead != 0) return;
-  poll.UntilClockRead = kYieldsPerClockRead;
+  if (std::this_thread::get_id() != poll.Thread) {
+    gYieldsUntilClockRead = poll.YieldsPerClockRead;
+    return;
+  }
   const Clock::time_point now = Clock::now();
+  const std::int64_t gapNs = std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::nanoseconds>(now - poll.LastClockRead).count());
+  poll.YieldsPerClockRead =
+      std::clamp<std::int64_t>(poll.YieldsPerClockRead * kClockReadGapNs / gapNs, 1, kMostYieldsPerClockRead);
+  gYieldsUntilClockRead = poll.YieldsPerClockRead;
+  poll.LastClockRead = now;
   if (now < poll.NextAsk) return;
   bool stop = false;
   {
@@ -75,6 +94,7 @@ class AskingYieldHook {
  public:
   explicit AskingYieldHook(Poll& poll) {
     gPoll = &poll;
+    gYieldsUntilClockRead = 1;
     landscape::SetYieldHook(&AskingYield);
   }
   ~AskingYieldHook() {
