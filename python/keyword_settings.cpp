@@ -11,10 +11,10 @@ namespace py = pybind11;
 namespace orvanta_python {
 namespace {
 
-// The kept control that name (a keyword or a settings file's key) names, or null.
+// The control that name (a keyword or a settings file's key) names, or null.
 const app::PanelControl* ControlNamed(std::string_view name) {
   for (const app::PanelControl& control : app::kPanelControls)
-    if (app::IsKept(control) && (control.Key == name || KeywordOf(control.Key) == name)) return &control;
+    if (control.Key == name || KeywordOf(control.Key) == name) return &control;
   return nullptr;
 }
 
@@ -140,7 +140,6 @@ py::dict KeywordsOf(const app::KeptSettings& settings) {
 py::list ControlTable() {
   py::list table;
   for (const app::PanelControl& control : app::kPanelControls) {
-    if (!app::IsKept(control)) continue;
     py::dict row;
     row["key"] = KeywordOf(control.Key);
     row["page"] = PageOf(control);
@@ -176,7 +175,6 @@ std::string ControlsHelp() {
   std::string text;
   std::string page;
   for (const app::PanelControl& control : app::kPanelControls) {
-    if (!app::IsKept(control)) continue;
     if (PageOf(control) != page) {
       page = PageOf(control);
       text += "\n" + page + ":\n";
@@ -197,7 +195,7 @@ std::string ControlsHelp() {
     }
     text += "    " + KeywordOf(control.Key) + ": " + accepts + "\n";
     const std::string help = control.Help.empty()
-                                 ? "kept with the settings for the window's view; changes nothing in the landscape"
+                                 ? "kept with the settings for the window; changes nothing in the landscape"
                                  : std::string(control.Help);
     text += "        " + help + "\n";
   }

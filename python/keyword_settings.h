@@ -27,11 +27,11 @@ std::string KeywordOf(std::string_view key);
 // become Python warnings.
 app::KeptSettings SettingsFrom(const pybind11::handle& source, const pybind11::dict& keywords);
 
-// Every kept control's position as a keyword (a switch as bool, the scheme as
+// Every control's position as a keyword (a switch as bool, the scheme as
 // its key, numbers as int) and default_texture, in the control table's order.
 pybind11::dict KeywordsOf(const app::KeptSettings& settings);
 
-// The kept controls for Python: one dict per control with key (the keyword),
+// The controls for Python: one dict per control with key (the keyword),
 // page, minimum, maximum, default, help, and choices for the scheme.
 pybind11::list ControlTable();
 
