@@ -1,17 +1,34 @@
-// The build through the Python module against the core build that orvanta-gen
-// runs, both in this process at depth 10 with the panel's defaults: the time
-// of the call alone (the landscape is freed outside it), so that the module's
-// own cost shows (the keywords' check, the engine lock, the released GIL and
-// the asking yield hook, the maps kept for the arrays). Also how long a build
-// goes on after its cancel callable first says stop. The "copied" counter is
-// 0 when the heights array is a view on the landscape's map.
+// The build through the Python module against orvanta-gen's, at depth 10 with
+// the panel's defaults:
+// - PythonBesideOrvantaGen: orvanta-gen --depth 10 --summary and a Python
+//   process that runs orvanta.build(depth=10), one after the other in every
+//   iteration so that both meet the same load on a shared machine, each
+//   started afresh so that both pay for their memory's first touch. The time
+//   is the Python build's, the sum of its pipeline steps' seconds from its
+//   summary; the counters give orvanta-gen's the same way, the ratio of the
+//   two, and the processor time of each build (all its threads; orvanta-gen's
+//   whole process, Python's from the call to its return).
+// - PythonBesideCoreBuild: in this process, one after the other in every
+//   iteration, the time of the call alone: the core build with no yield hook
+//   at all, the floor, and the module's with its own costs (the keywords'
+//   check, the engine lock, the released GIL and the asking yield hook, the
+//   maps and texel classes kept for the arrays and the export). The
+//   "copied" counter is 0 when the heights array is a view on the
+//   landscape's map.
+// - PythonCancelLatency: how long a build goes on after its cancel callable
+//   first says stop.
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "app/core/landscape_build.h"
+#include "child_process.h"
 
 namespace py = pybind11;
 
@@ -29,36 +46,88 @@ py::module_& Orvanta() {
   return orvanta;
 }
 
-void CoreBuild(benchmark::State& state) {
-  for (auto _ : state) {
-    auto built = std::make_unique<app::StandaloneLandscape>();
-    app::PanelSettings settings;
-    settings.Depth = static_cast<int>(state.range(0));
-    const Clock::time_point start = Clock::now();
-    built->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR, .Images = app::ImageLoading::WhenTheSchemeReadsThem,
-                            .DefaultTexture = {}});
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    built.reset();
-  }
+// The seconds of a build's pipeline steps, from its summary.
+double BuildSeconds(const nlohmann::json& summary) {
+  double seconds = 0;
+  for (const auto& [step, s] : summary.at("seconds").items()) seconds += s.get<double>();
+  return seconds;
 }
-BENCHMARK(CoreBuild)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void PythonBuild(benchmark::State& state) {
-  py::object build = Orvanta().attr("build");
-  const py::int_ depth(state.range(0));
+void PythonBesideOrvantaGen(benchmark::State& state) {
+  const std::string depth = std::to_string(state.range(0));
+  const std::vector<std::string> gen{ORVANTA_GEN, "--depth", depth, "--images", ORVANTA_ASSETS_DIR, "--summary"};
+  const std::vector<std::string> python{
+      ORVANTA_PYTHON_EXECUTABLE, "-c",
+      "import json, sys, time\n"
+      "sys.path.insert(0, '" ORVANTA_PYTHON_DIR "')\n"
+      "import orvanta\n"
+      "start = time.process_time()\n"
+      "land = orvanta.build(depth=" + depth + ", images='" ORVANTA_ASSETS_DIR "')\n"
+      "print(json.dumps({'summary': land.summary, 'cpu': time.process_time() - start}))\n"};
+  double genSeconds = 0, pythonSeconds = 0, genCpu = 0, pythonCpu = 0;
   for (auto _ : state) {
+    const bench::ChildRun genRun = bench::RunChild(gen);
+    const bench::ChildRun pythonRun = bench::RunChild(python);
+    if (!genRun.Ok || !pythonRun.Ok) {
+      state.SkipWithError(genRun.Ok ? "the Python build failed" : "orvanta-gen failed");
+      return;
+    }
+    const nlohmann::json pythonOutput = nlohmann::json::parse(pythonRun.Output);
+    const double pythonBuild = BuildSeconds(pythonOutput.at("summary"));
+    state.SetIterationTime(pythonBuild);
+    pythonSeconds += pythonBuild;
+    pythonCpu += pythonOutput.at("cpu").get<double>();
+    genSeconds += BuildSeconds(nlohmann::json::parse(genRun.Output));
+    genCpu += bench::CpuSeconds(genRun.Usage);
+  }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["gen_build_s"] = benchmark::Counter(genSeconds, average);
+  state.counters["python_build_s"] = benchmark::Counter(pythonSeconds, average);
+  state.counters["python_over_gen"] = pythonSeconds / genSeconds;
+  state.counters["gen_CPU_s"] = benchmark::Counter(genCpu, average);
+  state.counters["python_CPU_s"] = benchmark::Counter(pythonCpu, average);
+  state.counters["python_over_gen_CPU"] = pythonCpu / genCpu;
+}
+BENCHMARK(PythonBesideOrvantaGen)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The core build's call, as orvanta-gen makes it but without a yield hook;
+// its seconds.
+double CoreBuildSeconds(int depth) {
+  auto built = std::make_unique<app::StandaloneLandscape>();
+  app::PanelSettings settings;
+  settings.Depth = depth;
+  const Clock::time_point start = Clock::now();
+  built->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR, .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                          .DefaultTexture = {}});
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void PythonBesideCoreBuild(benchmark::State& state) {
+  py::object build = Orvanta().attr("build");
+  const int depth = static_cast<int>(state.range(0));
+  double coreSeconds = 0, pythonSeconds = 0;
+  bool copied = false;
+  for (auto _ : state) {
+    coreSeconds += CoreBuildSeconds(depth);
     const Clock::time_point start = Clock::now();
     py::object land = build(py::arg("depth") = depth, py::arg("images") = ORVANTA_ASSETS_DIR);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    pythonSeconds += seconds;
     // A view on the landscape's map, not a copy of it: no data of its own,
-    // the landscape as its base.
+    // the landscape as its base, and the same address on every access.
     const py::object heights = land.attr("heights");
-    state.counters["copied"] =
-        heights.attr("flags").attr("owndata").cast<bool>() || heights.attr("base").ptr() != land.ptr() ? 1 : 0;
-    land = py::none();
+    auto address = [](const py::object& array) { return array.attr("ctypes").attr("data").cast<std::uintptr_t>(); };
+    copied = copied || heights.attr("flags").attr("owndata").cast<bool>() || heights.attr("base").ptr() != land.ptr() ||
+             address(heights) != address(land.attr("heights"));
   }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["core_build_s"] = benchmark::Counter(coreSeconds, average);
+  state.counters["python_build_s"] = benchmark::Counter(pythonSeconds, average);
+  state.counters["python_over_core"] = pythonSeconds / coreSeconds;
+  state.counters["copied"] = copied ? 1 : 0;
 }
-BENCHMARK(PythonBuild)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PythonBesideCoreBuild)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // From the moment the cancel callable first returns True to orvanta.Cancelled
 // in the caller, for a depth-11 build asked to stop half a second in.
