@@ -10,15 +10,18 @@
 //   whole process, Python's from the call to its return).
 // - PythonBesideCoreBuild: in this process, one after the other in every
 //   iteration, the time of the call alone: the core build with no yield hook
-//   at all, the floor, and the module's with its own costs (the keywords'
-//   check, the engine lock, the released GIL and the asking yield hook, the
-//   maps and texel classes kept for the arrays and the export). The
-//   "copied" counter is 0 when the heights array is a view on the
-//   landscape's map.
+//   at all (the floor: the engine then skips its hundreds of millions of
+//   yields), the core build with a hook that does nothing, and the module's
+//   with its own costs (the keywords' check, the engine lock, the released
+//   GIL and the asking yield hook, the maps and texel classes kept for the
+//   arrays and the export). The "copied" counter is 0 when the heights array
+//   is a view on the landscape's map.
 // - PythonCancelLatency: how long a build goes on after its cancel callable
 //   first says stop.
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "app/core/landscape_build.h"
+#include "landscape/progress.h"
 #include "child_process.h"
 
 namespace py = pybind11;
@@ -90,30 +94,61 @@ void PythonBesideOrvantaGen(benchmark::State& state) {
 }
 BENCHMARK(PythonBesideOrvantaGen)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// The core build's call, as orvanta-gen makes it but without a yield hook;
-// its seconds.
-double CoreBuildSeconds(int depth) {
+// A yield hook that does nothing: what the engine's yields cost by themselves
+// once any hook is installed (orvanta-gen always installs one).
+void EmptyYieldHook() {}
+
+// The time a call takes: on the wall clock, and in processor time of the
+// whole process (all threads: the build's helper threads too).
+struct CallTime {
+  double Seconds = 0;
+  double CpuSeconds = 0;
+
+  template <typename Call>
+  static CallTime Of(Call&& call) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const Clock::time_point start = Clock::now();
+    call();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    getrusage(RUSAGE_SELF, &after);
+    return {seconds, bench::CpuSeconds(after) - bench::CpuSeconds(before)};
+  }
+  CallTime& operator+=(const CallTime& t) {
+    Seconds += t.Seconds;
+    CpuSeconds += t.CpuSeconds;
+    return *this;
+  }
+};
+
+// The core build's call, as orvanta-gen makes it, with hook as the yield
+// hook (none: the engine skips its yields); the landscape is freed after.
+CallTime CoreBuildTime(int depth, landscape::YieldHook hook) {
+  landscape::SetYieldHook(hook);
   auto built = std::make_unique<app::StandaloneLandscape>();
   app::PanelSettings settings;
   settings.Depth = depth;
-  const Clock::time_point start = Clock::now();
-  built->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR, .Images = app::ImageLoading::WhenTheSchemeReadsThem,
-                          .DefaultTexture = {}});
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  const CallTime time = CallTime::Of([&] {
+    built->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR, .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                            .DefaultTexture = {}});
+  });
+  landscape::SetYieldHook(nullptr);
+  return time;
 }
 
 void PythonBesideCoreBuild(benchmark::State& state) {
   py::object build = Orvanta().attr("build");
   const int depth = static_cast<int>(state.range(0));
-  double coreSeconds = 0, pythonSeconds = 0;
+  CallTime core, hookedCore, python;
   bool copied = false;
   for (auto _ : state) {
-    coreSeconds += CoreBuildSeconds(depth);
-    const Clock::time_point start = Clock::now();
-    py::object land = build(py::arg("depth") = depth, py::arg("images") = ORVANTA_ASSETS_DIR);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    pythonSeconds += seconds;
+    core += CoreBuildTime(depth, nullptr);
+    hookedCore += CoreBuildTime(depth, &EmptyYieldHook);
+    py::object land;
+    const CallTime call =
+        CallTime::Of([&] { land = build(py::arg("depth") = depth, py::arg("images") = ORVANTA_ASSETS_DIR); });
+    state.SetIterationTime(call.Seconds);
+    python += call;
     // A view on the landscape's map, not a copy of it: no data of its own,
     // the landscape as its base, and the same address on every access.
     const py::object heights = land.attr("heights");
@@ -122,9 +157,13 @@ void PythonBesideCoreBuild(benchmark::State& state) {
              address(heights) != address(land.attr("heights"));
   }
   const auto average = benchmark::Counter::kAvgIterations;
-  state.counters["core_build_s"] = benchmark::Counter(coreSeconds, average);
-  state.counters["python_build_s"] = benchmark::Counter(pythonSeconds, average);
-  state.counters["python_over_core"] = pythonSeconds / coreSeconds;
+  state.counters["core_build_s"] = benchmark::Counter(core.Seconds, average);
+  state.counters["core_empty_hook_build_s"] = benchmark::Counter(hookedCore.Seconds, average);
+  state.counters["python_build_s"] = benchmark::Counter(python.Seconds, average);
+  state.counters["core_CPU_s"] = benchmark::Counter(core.CpuSeconds, average);
+  state.counters["core_empty_hook_CPU_s"] = benchmark::Counter(hookedCore.CpuSeconds, average);
+  state.counters["python_CPU_s"] = benchmark::Counter(python.CpuSeconds, average);
+  state.counters["python_over_core_empty_hook_CPU"] = python.CpuSeconds / hookedCore.CpuSeconds;
   state.counters["copied"] = copied ? 1 : 0;
 }
 BENCHMARK(PythonBesideCoreBuild)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
