@@ -3,10 +3,8 @@
 // lets the event loop process pending events every few milliseconds, so the
 // window, the caption timer and the progress dialog stay alive during a build.
 //
-// The engine may call it millions of times per build, so a call usually only
-// counts down; the clock is read once per batch of calls (at most 1024), and
-// the batch follows the engine's call rate so that reads come about every half
-// millisecond, whether a step yields per point or per row.
+// Installed paced (landscape/progress.h): the engine runs it about every half
+// millisecond of work, however often it yields.
 #include <cstdint>
 
 namespace app {
@@ -22,7 +20,9 @@ void ProcessPendingEventsRateLimited();
 // Installs ProcessPendingEventsRateLimited as the engine's yield hook.
 void InstallUiYieldHook();
 
-// What the hook did since the program started (for the benchmark's report).
+// What the yields of this thread did (for the benchmark's report and the
+// tests): the engine's yields and the hook's runs since the hook was
+// installed, and the event loop's runs since the program started.
 struct UiYieldCounters {
   std::uint64_t Calls = 0;
   std::uint64_t ClockReads = 0;

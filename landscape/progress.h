@@ -15,17 +15,56 @@ inline int PercentageOf(int k, int n) {
 
 // The function the engine calls where it yields. No-op until a program installs
 // one; the engine never depends on what it does.
+//
+// One hook per thread: a hook is installed on the thread that builds and only
+// that thread's yields call it. The window's hook runs the Qt event loop and
+// must never run anywhere but on the window's thread; the helper threads that
+// share a step's work (both_cores.h) make no yields of their own.
+//
+// The engine yields hundreds of millions of times in a large build, per point
+// or per row, so a yield itself only counts down a number kept on the thread;
+// the hook runs when the count is out. A build with a hook is as fast as one
+// without.
 using YieldHook = void (*)();
-extern YieldHook CurrentYieldHook;
-inline void SetYieldHook(YieldHook hook) { CurrentYieldHook = hook; }
+
+// When an installed hook runs.
+enum class YieldPace {
+  // At every yield: for a hook that must see each one (a test stopping a step
+  // at a chosen yield, say).
+  EveryYield,
+  // About every half millisecond of work, whether the step under way yields
+  // per point or per row: the count between two runs follows the rate at
+  // which the yields come. A program's hook (running the event loop, looking
+  // at a cancel request) wants this.
+  Paced,
+};
+
+// Installs hook for the calling thread's yields (null: none) and starts its
+// count afresh.
+void SetYieldHook(YieldHook hook, YieldPace pace = YieldPace::EveryYield);
+
+// What the calling thread's yields did since its hook was installed.
+struct YieldCounts {
+  std::uint64_t Yields = 0;     // yields counted at the hook's runs
+  std::uint64_t HookRuns = 0;
+};
+YieldCounts YieldCountsOfThisThread();
+
+namespace yield_detail {
+// Yields left before the hook is due. In the static TLS block (initial-exec),
+// so that even a module loaded at run time reaches it without a call.
+extern thread_local constinit std::int64_t YieldsUntilHook __attribute__((tls_model("initial-exec")));
+// Runs the hook for the yields counted down to zero or below and sets the next count.
+void RunDueHook();
+}  // namespace yield_detail
+
 inline void YieldToUserInterface() {
-  if (CurrentYieldHook) CurrentYieldHook();
+  if (--yield_detail::YieldsUntilHook <= 0) yield_detail::RunDueHook();
 }
 // YieldToUserInterface count times: the yields of count points that were
 // computed together.
 inline void YieldToUserInterfaceTimes(std::int64_t count) {
-  if (!CurrentYieldHook) return;
-  for (std::int64_t k = 0; k < count; ++k) YieldToUserInterface();
+  if (count > 0 && (yield_detail::YieldsUntilHook -= count) <= 0) yield_detail::RunDueHook();
 }
 
 }  // namespace landscape

@@ -11,6 +11,7 @@
 #include "app/key_state.h"
 #include "app/tick_count.h"
 #include "app/ui_yield.h"
+#include "landscape/progress.h"
 
 class PlatformTest : public QObject {
   Q_OBJECT
@@ -97,6 +98,7 @@ class PlatformTest : public QObject {
   }
 
   void yieldRunsTheLoopEveryFewMilliseconds() {
+    app::InstallUiYieldHook();
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
     const app::UiYieldCounters before = app::YieldCounters();
@@ -104,7 +106,7 @@ class PlatformTest : public QObject {
     clock.start();
     long long calls = 0;
     while (clock.elapsed() < 60) {
-      for (int i = 0; i < 1000; ++i) app::ProcessPendingEventsRateLimited();
+      for (int i = 0; i < 1000; ++i) landscape::YieldToUserInterface();
       calls += 1000;
     }
     const app::UiYieldCounters after = app::YieldCounters();
@@ -116,10 +118,11 @@ class PlatformTest : public QObject {
   }
 
   void yieldNoticesASlowStepAfterAFastOne() {
+    app::InstallUiYieldHook();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30)  // a step that yields per point
-      for (int i = 0; i < 1000; ++i) app::ProcessPendingEventsRateLimited();
+      for (int i = 0; i < 1000; ++i) landscape::YieldToUserInterface();
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
     int slowCalls = 0;
@@ -128,7 +131,7 @@ class PlatformTest : public QObject {
       row.start();
       while (row.nsecsElapsed() < 100'000) {
       }
-      app::ProcessPendingEventsRateLimited();
+      landscape::YieldToUserInterface();
       ++slowCalls;
     }
     QVERIFY(delivered);

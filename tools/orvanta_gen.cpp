@@ -47,8 +47,7 @@ void YieldOnCommandLine() {
   if (!gShowProgress) return;
   static std::string lastTask;
   static int lastProgress = -1;
-  static unsigned calls = 0;
-  if (++calls % 4096 != 0 || !gProgressLandscape) return;
+  if (!gProgressLandscape) return;
   if (gProgressLandscape->TaskName == lastTask && gProgressLandscape->TaskProgress == lastProgress) return;
   lastTask = gProgressLandscape->TaskName;
   lastProgress = gProgressLandscape->TaskProgress;
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
     const app::StepClock clock(l);
     gShowProgress = terminal;
     gProgressLandscape = &l;
-    landscape::SetYieldHook(&YieldOnCommandLine);
+    landscape::SetYieldHook(&YieldOnCommandLine, landscape::YieldPace::Paced);
     // Without a window nothing draws the tiles: no "Default" material, and the
     // images only where the scheme samples them.
     built.Build(panel,
