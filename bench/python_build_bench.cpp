@@ -10,9 +10,9 @@
 //   whole process, Python's from the call to its return).
 // - PythonBesideCoreBuild: in this process, one after the other in every
 //   iteration, the time of the call alone: the core build with no yield hook
-//   at all (the floor: the engine then skips its hundreds of millions of
-//   yields), the core build with a hook that does nothing, and the module's
-//   with its own costs (the keywords' check, the engine lock, the released
+//   at all (the floor: the yields only count down), the core build with a
+//   paced hook that does nothing (as orvanta-gen's, which installs one), and
+//   the module's with its own costs (the keywords' check, the engine lock, the released
 //   GIL and the asking yield hook, the maps and texel classes kept for the
 //   arrays and the export). The "copied" counter is 0 when the heights array
 //   is a view on the landscape's map.
@@ -94,8 +94,8 @@ void PythonBesideOrvantaGen(benchmark::State& state) {
 }
 BENCHMARK(PythonBesideOrvantaGen)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// A yield hook that does nothing: what the engine's yields cost by themselves
-// once any hook is installed (orvanta-gen always installs one).
+// A yield hook that does nothing, paced as orvanta-gen's: what the engine's
+// yields cost by themselves once a hook is installed.
 void EmptyYieldHook() {}
 
 // The time a call takes: on the wall clock, and in processor time of the
@@ -121,10 +121,11 @@ struct CallTime {
   }
 };
 
-// The core build's call, as orvanta-gen makes it, with hook as the yield
-// hook (none: the engine skips its yields); the landscape is freed after.
+// The core build's call, as orvanta-gen makes it, with hook as the paced
+// yield hook (none: the engine only counts its yields down); the landscape is
+// freed after.
 CallTime CoreBuildTime(int depth, landscape::YieldHook hook) {
-  landscape::SetYieldHook(hook);
+  landscape::SetYieldHook(hook, landscape::YieldPace::Paced);
   auto built = std::make_unique<app::StandaloneLandscape>();
   app::PanelSettings settings;
   settings.Depth = depth;

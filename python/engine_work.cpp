@@ -1,10 +1,7 @@
 #include "engine_work.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "app/core/cancellation.h"
 #include "landscape/progress.h"
@@ -17,32 +14,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often stop is asked: often enough that a stop is felt at once, seldom
-// enough that taking the GIL costs the build nothing to speak of.
+// enough that taking the GIL costs the build nothing to speak of. The engine
+// runs the hook paced, about every half millisecond, so most runs only look
+// at the clock.
 constexpr auto kAskInterval = std::chrono::milliseconds(5);
-// The clock is read about this often: the engine yields up to hundreds of
-// millions of times a build, so most yields only count down to the next read,
-// a number of yields that follows the rate they come at (as the window's
-// yield hook does).
-constexpr std::int64_t kClockReadGapNs = 500'000;
-constexpr std::int64_t kMostYieldsPerClockRead = 1 << 16;
 
 std::timed_mutex gEngineLock;
 
-// What the yield hook needs, set while a piece of work holds gEngineLock.
+// What the yield hook needs, set while a piece of work holds gEngineLock. The
+// hook is the installing thread's own, so it runs only on the thread that runs
+// the work.
 struct Poll {
   const StopAsk* Stop = nullptr;
-  std::thread::id Thread;  // the thread the work runs on; helpers' yields are not asked
-  std::int64_t YieldsPerClockRead = 1;
-  Clock::time_point LastClockRead = Clock::now();
-  Clock::time_point NextAsk = LastClockRead + kAskInterval;
+  Clock::time_point NextAsk = Clock::now() + kAskInterval;
   bool Stopped = false;
   bool Raised = false;  // stop or a signal handler left a Python exception set
 };
 Poll* gPoll = nullptr;
-// Yields left until the next clock read: a plain count, as the engine yields
-// on the thread that runs the work only (the window's hook counts so too);
-// a helper's yield would at worst move the next read.
-std::int64_t gYieldsUntilClockRead = 1;
 
 // With the GIL held: whether to stop, noting a Python exception in poll. The
 // exception stays set in this thread's state until the GIL is taken back for
@@ -63,20 +51,8 @@ bool AskStop(Poll& poll) {
 }
 
 void AskingYield() {
-  if (--gYieldsUntilClockRead > 0) return;
   Poll& poll = *gPoll;
-  if (std::this_thread::get_id() != poll.Thread) {
-    gYieldsUntilClockRead = poll.YieldsPerClockRead;
-    return;
-  }
-  const Clock::time_point now = Clock::now();
-  const std::int64_t gapNs = std::max<std::int64_t>(
-      1, std::chrono::duration_cast<std::chrono::nanoseconds>(now - poll.LastClockRead).count());
-  poll.YieldsPerClockRead =
-      std::clamp<std::int64_t>(poll.YieldsPerClockRead * kClockReadGapNs / gapNs, 1, kMostYieldsPerClockRead);
-  gYieldsUntilClockRead = poll.YieldsPerClockRead;
-  poll.LastClockRead = now;
-  if (now < poll.NextAsk) return;
+  if (Clock::now() < poll.NextAsk) return;
   bool stop = false;
   {
     py::gil_scoped_acquire gil;
@@ -94,8 +70,7 @@ class AskingYieldHook {
  public:
   explicit AskingYieldHook(Poll& poll) {
     gPoll = &poll;
-    gYieldsUntilClockRead = 1;
-    landscape::SetYieldHook(&AskingYield);
+    landscape::SetYieldHook(&AskingYield, landscape::YieldPace::Paced);
   }
   ~AskingYieldHook() {
     landscape::SetYieldHook(nullptr);
@@ -124,7 +99,6 @@ std::unique_lock<std::timed_mutex> LockEngine(Poll& poll) {
 void RunEngineWork(const std::function<void()>& work, const StopAsk& stop) {
   Poll poll;
   poll.Stop = &stop;
-  poll.Thread = std::this_thread::get_id();
   {
     py::gil_scoped_release released;
     const std::unique_lock<std::timed_mutex> lock = LockEngine(poll);
