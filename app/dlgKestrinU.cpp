@@ -14,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/core/build_turn.h"
 #include "app/core/cancellation.h"
 #include "app/core/landscape_build.h"
 #include "app/dlgProgressU.h"
@@ -158,10 +159,16 @@ bool TdlgKestrin::FormClose() {
   return true;
 }
 
-void TdlgKestrin::FormDestroy() { Landscape.reset(); }
+void TdlgKestrin::FormDestroy() {
+  Worker.CancelAllAndWait();
+  Landscape.reset();
+}
 
 void TdlgKestrin::btApplyClick() {
   if (Building || Exporting) return;  // the landscape is in use; it must not be replaced now
+  // Never two builds at once: the worker's stop at their next yield.
+  Worker.CancelAllAndWait();
+  const app::BuildTurn turn;
   const app::PanelSettings settings = ReadPanelSettings();
   try {
     FreeLandscape();

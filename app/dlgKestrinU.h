@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/async_timer.h"
+#include "app/core/build_worker.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
@@ -144,6 +145,9 @@ class TdlgKestrin : public QWidget {
   bool Building = false;
   // An export is running; the landscape must stay as it is meanwhile.
   bool Exporting = false;
+  // Builds beside the view (the seed gallery's pictures): the window's one way
+  // off its own thread. "Apply" cancels them and waits before it builds.
+  app::BuildWorker Worker;
 
   // Platform queries, replaceable by tests: the millisecond tick count and the
   // asynchronous key state (true when the virtual key is down or was pressed
@@ -177,7 +181,9 @@ class TdlgKestrin : public QWidget {
 
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
-  // a build runs. A landscape that fails to be prepared or built is dropped.
+  // a build runs. The worker's builds are cancelled first, and the program's
+  // build turn is held until the build has ended. A landscape that fails to be
+  // prepared or built is dropped.
   void btApplyClick();
   // One build of Landscape with progress dialog, wait cursor and texture
   // images, then the camera placement and the view settings for the new map.

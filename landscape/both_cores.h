@@ -1,6 +1,10 @@
 #pragma once
-// Work shared between the calling thread and one helper thread: the only way
-// the engine uses a second core.
+// Work shared between the calling thread and one helper thread, one of the two
+// ways the engine uses a second core; the other is FreshBlocks (fresh_blocks.h),
+// whose one helper readies memory for the later steps of the same build. Both
+// helpers belong to the build that starts them, on whatever thread that build
+// runs, and are joined before it returns or throws; they never yield and draw
+// from no shared generator state.
 //
 // The helper is joined on every way out. When either side's part fails (the
 // calling side's yield hook may throw to cancel a build while the helper

@@ -2,6 +2,6 @@
 
 namespace landscape {
 
-YieldHook CurrentYieldHook = nullptr;
+thread_local constinit YieldHook CurrentYieldHook = nullptr;
 
 }  // namespace landscape

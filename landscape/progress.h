@@ -15,8 +15,15 @@ inline int PercentageOf(int k, int n) {
 
 // The function the engine calls where it yields. No-op until a program installs
 // one; the engine never depends on what it does.
+//
+// One hook per thread: a hook is installed on the thread that builds and only
+// that thread's yields call it. The window's hook runs the Qt event loop and
+// must never run anywhere but on the window's thread; a worker's build yields
+// through the worker's own hook (app/core/build_worker.h), and the helper
+// threads that share a step's work (both_cores.h) make no yields of their own.
 using YieldHook = void (*)();
-extern YieldHook CurrentYieldHook;
+extern thread_local constinit YieldHook CurrentYieldHook;
+// Installs hook for the calling thread's yields.
 inline void SetYieldHook(YieldHook hook) { CurrentYieldHook = hook; }
 inline void YieldToUserInterface() {
   if (CurrentYieldHook) CurrentYieldHook();

@@ -86,6 +86,12 @@ StandaloneLandscape::StandaloneLandscape() {
 }
 
 void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep) {
+  const BuildTurn turn;
+  Build(turn, settings, sources, keep);
+}
+
+void StandaloneLandscape::Build(const BuildTurn& /*turn*/, const PanelSettings& settings, const Sources& sources,
+                                KeptForExport keep) {
   EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   Landscape.KeepShadingMaps = keep.ShadingMaps;
   PrepareLandscape(Landscape, Renderer, settings, keep.LandCoverClasses ? &Classes : nullptr, sources.DefaultTexture);

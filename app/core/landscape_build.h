@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/build_turn.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
 #include "app/core/view_settings.h"
@@ -51,7 +52,9 @@ using DefaultTextureSource = std::function<platform::TBitmap24()>;
 // cleared otherwise. Throws std::bad_alloc when the depth asks for more memory
 // than there is, whatever defaultTexture throws, or std::runtime_error when the
 // renderer has no material library for the "Default" material; the landscape
-// is then linked but not ready.
+// is then linked but not ready. The caller holds the build turn
+// (build_turn.h) until BuildLandscape has returned: this writes the
+// program-wide land-cover thresholds.
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
                       const PanelSettings& settings, LandCoverClassMap* classes,
                       const DefaultTextureSource& defaultTexture);
@@ -71,7 +74,8 @@ enum class ImageLoading {
 // says, runs the whole pipeline, and releases the images on every path. Returns
 // where the camera goes. Throws what loading an image or the pipeline throws
 // (also what the yield hook throws, such as OperationCancelled); the landscape
-// then holds what the pipeline had reached.
+// then holds what the pipeline had reached. The caller holds the build turn
+// since before PrepareLandscape.
 CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
 
@@ -98,8 +102,11 @@ struct StandaloneLandscape {
   };
   // Prepares and builds Landscape as "Apply" does, keeps what keep asks for
   // and the camera placement, and attaches the landscape to the renderer,
-  // which then serves its tiles. Call once.
+  // which then serves its tiles. Takes the program's build turn for the
+  // length of the build. Call once.
   void Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
+  // The same for a caller that holds the build turn already.
+  void Build(const BuildTurn& turn, const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
 
   // Shows the built landscape in scene (an offscreen scene, say) as the window
   // shows a fresh build: the renderer drawn by the scene, the scene
