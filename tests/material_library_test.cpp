@@ -167,3 +167,27 @@ TEST(MaterialLibrary, ReleasingATextureKeepsTheMaterial) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MaterialLibrary, TakingAnothersMaterialsMovesThemWholeOrNotAtAll) {
+  TGLMaterialLibrary window, built;
+  window.AddTextureMaterial("Default", OnePixel(1));
+  TGLLibMaterial& tile = built.AddTextureMaterial("Landscape00", OnePixel(2));
+  built.AddTextureMaterial("Landscape10", OnePixel(3));
+  window.TakeMaterialsFrom(built);
+  EXPECT_EQ(Names(window), (std::vector<std::string>{"Default", "Landscape00", "Landscape10"}));
+  EXPECT_EQ(window.LibMaterialByName("Landscape00"), &tile) << "the material itself, not a copy";
+  EXPECT_EQ(window.LibMaterialByName("Landscape10")->Material.Texture.Image.Pixel(0, 0), 3u);
+  EXPECT_EQ(built.Count(), 0);
+  EXPECT_EQ(built.LibMaterialByName("Landscape00"), nullptr);
+
+  TGLMaterialLibrary clashing;
+  clashing.AddTextureMaterial("Other", OnePixel(4));
+  clashing.AddTextureMaterial("Default", OnePixel(5));
+  EXPECT_THROW(window.TakeMaterialsFrom(clashing), std::invalid_argument);
+  EXPECT_EQ(window.Count(), 3);
+  EXPECT_EQ(clashing.Count(), 2);
+}
+
+}  // namespace

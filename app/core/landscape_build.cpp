@@ -99,4 +99,18 @@ void StandaloneLandscape::Build(const BuildTurn& /*turn*/, const PanelSettings& 
   Renderer.SetHeightDataSource(&Landscape);
 }
 
+std::unique_ptr<landscape::tGLFractalHDS> StandaloneLandscape::MoveLandscapeInto(platform::TGLTerrainRenderer& renderer) {
+  if (!renderer.MaterialLibrary) throw std::invalid_argument("No material library");
+  // The materials first: the only step that may refuse.
+  renderer.MaterialLibrary->TakeMaterialsFrom(Library);
+  Renderer.SetHeightDataSource(nullptr);
+  renderer.SetTileSize(Renderer.TileSize());
+  renderer.TilesPerTexture = Renderer.TilesPerTexture;
+  renderer.Scale = Renderer.Scale;
+  std::unique_ptr<landscape::tGLFractalHDS> moved = std::move(landscape_);
+  moved->SetTerrainRenderer(&renderer);
+  moved->SetCyclic(moved->Cyclic());  // the bounds handler as the edges say
+  return moved;
+}
+
 }  // namespace app

@@ -5,6 +5,7 @@
 // camera goes. What is the window's own (cursor, progress dialog, message
 // boxes, reading the default picture, attaching the view) stays in the window.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,10 +127,26 @@ struct StandaloneLandscape {
         CameraHeightOverGround(groundUnder(scene.Camera.Position), Camera.Altitude, scene.DummyCubeScale.y);
   }
 
+  // Hands the built landscape over to renderer (the window's), which then
+  // serves its tiles: its tile materials (and "Default") move into renderer's
+  // material library, renderer takes the tiling and scale the build gave
+  // Renderer, and the landscape is linked to renderer as PrepareLandscape
+  // links it. Afterwards Landscape must not be used: only the destruction of
+  // this object follows. Throws std::invalid_argument, handing nothing over,
+  // when renderer's library still holds materials of the same names (free the
+  // landscape it showed first) or renderer has no library.
+  std::unique_ptr<landscape::tGLFractalHDS> MoveLandscapeInto(platform::TGLTerrainRenderer& renderer);
+
   platform::TGLMaterialLibrary Library;
   platform::TGLTerrainRenderer Renderer;
   LandCoverClassMap Classes;  // filled when the build keeps the classes and its scheme classifies
-  landscape::tGLFractalHDS Landscape;  // declared last: it goes first, while its renderer lives
+
+ private:
+  // Declared after the renderer: the landscape goes first, while its renderer lives.
+  std::unique_ptr<landscape::tGLFractalHDS> landscape_ = std::make_unique<landscape::tGLFractalHDS>();
+
+ public:
+  landscape::tGLFractalHDS& Landscape = *landscape_;
   CameraPlacement Camera;
 };
 
