@@ -43,6 +43,7 @@ class QSlider;
 class QTabWidget;
 class QToolButton;
 class TdlgExport;
+class TdlgSeedGallery;
 
 namespace platform::gl {
 class TGLSceneViewer;
@@ -79,6 +80,7 @@ class TdlgKestrin : public QWidget {
   // Topography
   app::TSpinEdit* seDepth = nullptr;
   app::TSpinEdit* seSeed = nullptr;
+  QPushButton* btSeeds = nullptr;  // "Seeds…", Ctrl+G: the seed gallery
   QSlider* tbRoughness = nullptr;
   QSlider* tbAmplitude = nullptr;
   QCheckBox* ckSea = nullptr;
@@ -161,6 +163,9 @@ class TdlgKestrin : public QWidget {
   // empty string when cancelled. Replaceable by tests.
   std::function<QString()> PickSettingsFileToOpen;
   std::function<QString()> PickSettingsFileToSave;
+  // Runs the seed gallery until it closes. Replaceable by tests, which drive
+  // the dialog instead.
+  std::function<void(TdlgSeedGallery& dialog)> RunSeedGallery;
   // Runs the export dialog; returns whether the user chose "Export".
   // Replaceable by tests, which fill the dialog in instead.
   std::function<bool(TdlgExport& dialog)> RunExportDialog;
@@ -212,6 +217,17 @@ class TdlgKestrin : public QWidget {
   // (its handlers run).
   int ControlPosition(const app::PanelControl& control) const;
   void SetControlPosition(const app::PanelControl& control, int position);
+
+  // --- Seed gallery ---
+  // Opens the gallery of the seeds after the panel's; the seed picked goes
+  // into the Seed box ("Apply" enabled), and a double-clicked one is built at
+  // once. Ignored while a build or an export runs.
+  void btSeedsClick();
+  // What a build on the worker reads besides the settings: the window's image
+  // folders, the images loaded for every scheme as "Apply" loads them, and,
+  // with land cover off, the default texture's pixels, read now (so this
+  // throws what reading them throws).
+  app::StandaloneLandscape::Sources WorkerBuildSources(const app::PanelSettings& settings) const;
 
   // --- Settings files ---
   void btOpenSettingsClick();
@@ -275,6 +291,8 @@ class TdlgKestrin : public QWidget {
   static bool IsSomethingsSwitch(std::string_view checkBox);
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
+  // "Seeds…" beside the Seed box.
+  void AddSeedGalleryButton();
   // "Export…", added to the bottom strip left of "Apply".
   void AddExportButton(QHBoxLayout* strip);
   // "Export…" enabled exactly when a landscape is built and nothing runs.

@@ -95,7 +95,9 @@ void StandaloneLandscape::Build(const BuildTurn& /*turn*/, const PanelSettings& 
   EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   Landscape.KeepShadingMaps = keep.ShadingMaps;
   PrepareLandscape(Landscape, Renderer, settings, keep.LandCoverClasses ? &Classes : nullptr, sources.DefaultTexture);
-  Camera = BuildLandscape(Landscape, TextureImageFoldersFor(sources.ImagesFolder), sources.Images);
+  const std::vector<std::string> folders =
+      sources.ImageFolders.empty() ? TextureImageFoldersFor(sources.ImagesFolder) : sources.ImageFolders;
+  Camera = BuildLandscape(Landscape, folders, sources.Images);
   Renderer.SetHeightDataSource(&Landscape);
 }
 

@@ -98,6 +98,9 @@ struct StandaloneLandscape {
   struct Sources {
     // The seven texture images' folder; empty: searched as TextureImageFolders() says.
     std::string ImagesFolder{};
+    // When not empty, the folders searched for the images instead, in order
+    // ("" is the working folder), as the window searches them.
+    std::vector<std::string> ImageFolders{};
     ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
     DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
   };
