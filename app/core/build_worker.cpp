@@ -1,9 +1,11 @@
 #include "app/core/build_worker.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/core/build_turn.h"
 #include "app/core/cancellation.h"
+#include "landscape/both_cores.h"
 #include "landscape/progress.h"
 
 namespace app {
@@ -128,6 +130,8 @@ bool BuildWorker::ThreadRunning() const {
 
 void BuildWorker::Run(std::stop_token stop) {
   landscape::SetYieldHook(&WorkerYield);
+  std::optional<landscape::KeepToOneCore> oneCore;
+  if (cores_ == WorkerCores::One) oneCore.emplace();
   for (;;) {
     std::shared_ptr<BuildJob> job;
     {

@@ -12,7 +12,9 @@
 // The worker's builds yield through a hook of the worker's own, which looks
 // at the job's cancel request (so a cancel acts within a few milliseconds) and
 // publishes the running step's progress; the window's hook never runs here.
-// Each build makes its own landscape, renderer and material library, so the
+// Unless told otherwise, the worker's builds keep to the worker's thread, so
+// that the other core stays with a window that draws meanwhile. Each build
+// makes its own landscape, renderer and material library, so the
 // tile materials of a worker build never enter the window's library; the
 // program-wide state a build touches is guarded by the build turn.
 #include <atomic>
@@ -86,9 +88,15 @@ class BuildJob {
   std::exception_ptr failure_;
 };
 
+// How many cores a worker's builds take.
+enum class WorkerCores {
+  One,   // the build on the worker's thread alone: the other core stays with a window that draws meanwhile
+  Both,  // the build's steps shared with a helper thread, as on the calling thread
+};
+
 class BuildWorker {
  public:
-  BuildWorker() = default;
+  explicit BuildWorker(WorkerCores cores = WorkerCores::One) : cores_(cores) {}
   // Cancels every job and joins the worker's thread.
   ~BuildWorker();
   BuildWorker(const BuildWorker&) = delete;
@@ -112,6 +120,7 @@ class BuildWorker {
   void Run(std::stop_token stop);
   static void Build(BuildJob& job);
 
+  const WorkerCores cores_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::shared_ptr<BuildJob>> queue_;
