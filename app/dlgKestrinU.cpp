@@ -109,6 +109,7 @@ void TdlgKestrin::BuildWindow() {
   strip->addWidget(lblDebug, 1);
   AddSettingsButtons(strip);
   AddExportButton(strip);
+  AddLiveControls(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);
@@ -161,14 +162,14 @@ bool TdlgKestrin::FormClose() {
 }
 
 void TdlgKestrin::FormDestroy() {
-  Worker.CancelAllAndWait();
+  StopBuildsBesideView();
   Landscape.reset();
 }
 
 void TdlgKestrin::btApplyClick() {
   if (Building || Exporting) return;  // the landscape is in use; it must not be replaced now
   // Never two builds at once: the worker's stop at their next yield.
-  Worker.CancelAllAndWait();
+  StopBuildsBesideView();
   const app::BuildTurn turn;
   const app::PanelSettings settings = ReadPanelSettings();
   try {

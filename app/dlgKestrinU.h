@@ -38,6 +38,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
@@ -76,6 +77,8 @@ class TdlgKestrin : public QWidget {
   QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
   QPushButton* btExport = nullptr;  // "Export…", Ctrl+E: enabled while a built landscape is idle
   QPushButton* btApply = nullptr;
+  QCheckBox* ckLive = nullptr;             // "Live", Alt+L: builds follow the controls
+  QProgressBar* pbBesideBuild = nullptr;   // thin bar: the build beside the view under way
   QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
   // Topography
   app::TSpinEdit* seDepth = nullptr;
@@ -218,6 +221,28 @@ class TdlgKestrin : public QWidget {
   int ControlPosition(const app::PanelControl& control) const;
   void SetControlPosition(const app::PanelControl& control, int position);
 
+  // --- Builds beside the view and "Live" ---
+  // Starts a build of settings on the build worker while the view keeps
+  // drawing the landscape on show; the finished landscape replaces it (see
+  // AttachBuiltLandscape). A newer one cancels an older one. Ignored while
+  // "Apply" builds or an export runs. Throws what WorkerBuildSources throws.
+  void BuildBesideView(const app::PanelSettings& settings);
+  // The build beside the view has ended: its landscape replaces the one on
+  // show; a cancelled one leaves it, a failure is passed on and leaves it too.
+  void BesideBuildEnded();
+  // Replaces Landscape by built's on the window's thread (its tile textures
+  // are uploaded here as the view draws them), keeping the camera over the
+  // same point of the map, its heading and its altitude over the ground;
+  // kept is what the landscape was built from. "Apply" is enabled when the
+  // panel differs from kept.
+  void AttachBuiltLandscape(std::unique_ptr<app::StandaloneLandscape> built, const app::KeptSettings& kept);
+  // Cancels the builds beside the view and the pending live ones, and waits
+  // for the worker to end them.
+  void StopBuildsBesideView();
+  // A build beside the view is under way (or its landscape not yet taken).
+  bool BuildingBesideView() const;
+  void ckLiveClick();
+
   // --- Seed gallery ---
   // Opens the gallery of the seeds after the panel's; the seed picked goes
   // into the Seed box ("Apply" enabled), and a double-clicked one is built at
@@ -304,6 +329,16 @@ class TdlgKestrin : public QWidget {
   void BeginOperation(const QString& task);
   void EndOperation();
   void ConnectPanelHandlers();
+  // "Live" and the bar of the build beside the view, added to the bottom strip left of "Apply".
+  void AddLiveControls(QHBoxLayout* strip);
+  // With "Live" on, a landscape control changed: the preview and the full
+  // build are (re)started after their delays.
+  void ScheduleLiveBuilds();
+  // With "Live", the controls have rested: their full-depth build starts
+  // beside the view, or once the preview under way is shown.
+  void BuildFullDepthBesideView();
+  // The "View" page's camera, fog and detail applied for the landscape on show.
+  void ApplyViewControls();
   void SetUpScene();
   void RedrawView();
   // A parameter control changed: "Apply" has something to do.
@@ -325,6 +360,14 @@ class TdlgKestrin : public QWidget {
   app::ExportRequest exportChoices_;
   // A control changed during an export: "Apply" is enabled when it ends.
   bool applyPendingAfterExport_ = false;
+  // "Live": the preview build starts when the first runs out, the full-depth
+  // one when the second does; every change restarts both.
+  QTimer livePreviewTimer_;
+  QTimer liveFullTimer_;
+  QTimer besideProgressTimer_;  // the bar follows the build beside the view
+  std::shared_ptr<app::BuildJob> besideJob_;
+  bool fullDepthAfterPreview_ = false;  // the rest came while the preview was under way
+  app::KeptSettings besideKept_;  // what the build beside the view is built from
 };
 
 // The single main window, created at program start.

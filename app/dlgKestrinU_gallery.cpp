@@ -47,6 +47,8 @@ app::StandaloneLandscape::Sources TdlgKestrin::WorkerBuildSources(const app::Pan
 
 void TdlgKestrin::btSeedsClick() {
   if (Building || Exporting) return;
+  // The gallery's builds take the worker; live ones wait for the next change.
+  StopBuildsBesideView();
   const app::PanelSettings settings = ReadPanelSettings();
   TdlgSeedGallery dialog(this, Worker, settings, WorkerBuildSources(settings));
   if (RunSeedGallery) RunSeedGallery(dialog);

@@ -533,6 +533,7 @@ void TdlgKestrin::MarkParametersChanged() {
   } else if (!Building) {
     btApply->setEnabled(true);
   }
+  ScheduleLiveBuilds();
 }
 
 void TdlgKestrin::PageControl1Change() { DummyTrackbar->setFocus(); }

@@ -9,7 +9,8 @@
 //   spin box or trackbar, true or false for a check box, the item's key
 //   ("realistic") for the radio group; and "default-texture", the text of the
 //   default texture's file-name box (a bare name is looked up in the working
-//   folder, as the box's own text is).
+//   folder, as the box's own text is); and "live", whether the window's
+//   builds follow the controls (true or false).
 // Kept are the controls that feed a landscape and those of the tile scale and
 // the "View" page, so that a file brings the view back too; the "Intensity"
 // trackbar and the "Credits" page feed nothing and are not kept.
@@ -40,6 +41,8 @@ inline constexpr std::string_view kLandscapeFileFormat = "orvanta-landscape";
 inline constexpr int kSettingsVersion = 1;
 // The entry holding the default texture's file name.
 inline constexpr std::string_view kDefaultTextureKey = "default-texture";
+// The entry holding whether the window's "Live" is on (true or false).
+inline constexpr std::string_view kLiveKey = "live";
 
 // Whether settings files keep the control's position.
 constexpr bool IsKept(const PanelControl& control) { return !control.Key.empty(); }
@@ -61,6 +64,8 @@ class KeptSettings {
   PanelSettings Panel() const;
 
   std::string DefaultTexture;
+  // The window's "Live": its builds follow the controls. Off unless a file says so.
+  bool Live = false;
 
   bool operator==(const KeptSettings&) const = default;
 
@@ -69,7 +74,8 @@ class KeptSettings {
 };
 
 // The settings as a JSON object in the file's layout: "format" (format),
-// "version", then every kept control in table order, then "default-texture".
+// "version", then every kept control in table order, then "default-texture"
+// and "live".
 // An export's landscape.json starts from SettingsJson(settings,
 // kLandscapeFileFormat) and appends its own entries after these.
 nlohmann::ordered_json SettingsJson(const KeptSettings& settings, std::string_view format = kSettingsFormat);
