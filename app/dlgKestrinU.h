@@ -83,7 +83,7 @@ class TdlgKestrin : public QWidget {
   // Topography
   app::TSpinEdit* seDepth = nullptr;
   app::TSpinEdit* seSeed = nullptr;
-  QPushButton* btSeeds = nullptr;  // "Seeds…", Ctrl+G: the seed gallery
+  QToolButton* btSeeds = nullptr;  // "Seeds…", Ctrl+G, under the Seed box: the seed gallery
   QSlider* tbRoughness = nullptr;
   QSlider* tbAmplitude = nullptr;
   QCheckBox* ckSea = nullptr;

@@ -1,35 +1,32 @@
-// The main window's seed gallery: "Seeds…" beside the Seed box opens the
+// The main window's seed gallery: "Seeds…" under the Seed box opens the
 // dialog of the twelve seeds after the panel's, built beside the view by the
 // window's build worker; the seed picked goes into the Seed box.
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 #include "app/dlgKestrinU.h"
 #include "app/dlgSeedGalleryU.h"
 #include "app/error_report.h"
 #include "app/picture_loader.h"
 #include "app/spin_edit.h"
-#include "app/strip_button.h"
 
 void TdlgKestrin::AddSeedGalleryButton() {
-  // Beside the Seed box, in its cell of the group's grid.
+  // Under the Seed box, in the row below it and reaching under its caption,
+  // so that the group grows no wider.
   auto* grid = qobject_cast<QGridLayout*>(seSeed->parentWidget()->layout());
   int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
   grid->getItemPosition(grid->indexOf(seSeed), &row, &column, &rowSpan, &columnSpan);
-  grid->removeWidget(seSeed);
-  auto* box = new QWidget(seSeed->parentWidget());
-  auto* pair = new QHBoxLayout(box);
-  pair->setContentsMargins(0, 0, 0, 0);
-  pair->setSpacing(2);
-  btSeeds = app::NewStripButton(box, "btSeeds", QStringLiteral("Seeds…"), QKeySequence(Qt::CTRL | Qt::Key_G),
-                                QStringLiteral("Pictures of the landscapes of the next twelve seeds, to pick one"));
-  seSeed->setParent(box);
-  pair->addWidget(seSeed);
-  pair->addWidget(btSeeds);
-  grid->addWidget(box, row, column, rowSpan, columnSpan);
-  connect(btSeeds, &QPushButton::clicked, this, [this] { app::Guarded([this] { btSeedsClick(); }); });
+  btSeeds = new QToolButton(seSeed->parentWidget());
+  btSeeds->setObjectName(QStringLiteral("btSeeds"));
+  btSeeds->setText(QStringLiteral("Seeds…"));
+  const QKeySequence shortcut(Qt::CTRL | Qt::Key_G);
+  btSeeds->setShortcut(shortcut);
+  btSeeds->setToolTip(QStringLiteral("Pictures of the landscapes of the next twelve seeds, to pick one (") +
+                      shortcut.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  btSeeds->setFocusPolicy(Qt::NoFocus);  // the arrow keys keep flying the camera
+  grid->addWidget(btSeeds, row + rowSpan, 0, 1, column + columnSpan, Qt::AlignRight | Qt::AlignTop);
+  connect(btSeeds, &QToolButton::clicked, this, [this] { app::Guarded([this] { btSeedsClick(); }); });
   RunSeedGallery = [](TdlgSeedGallery& dialog) { dialog.exec(); };
 }
 
