@@ -1,5 +1,6 @@
 // The seed gallery's page: the twelve pictures of the panel's defaults built
-// on the build worker at the preview depth, as the dialog submits them. Reports
+// on the build worker at the preview depth, as the dialog submits them (the
+// window's worker keeps to one core; both cores for comparison). Reports
 // the time to the first picture and to all twelve, and one preview build of
 // the defaults on its own for comparison.
 #include <benchmark/benchmark.h>
@@ -20,7 +21,8 @@ double MsSince(Clock::time_point start) {
 }
 
 void GalleryPage(benchmark::State& state) {
-  app::BuildWorker worker;
+  // The window's worker keeps to one core; a worker on both for comparison.
+  app::BuildWorker worker(static_cast<app::WorkerCores>(state.range(0)));
   app::PanelSettings panel;  // the defaults
   double first = 0, all = 0;
   std::int32_t base = 0;
@@ -40,7 +42,13 @@ void GalleryPage(benchmark::State& state) {
   state.counters["first_ms"] = first / static_cast<double>(state.iterations());
   state.counters["all12_ms"] = all / static_cast<double>(state.iterations());
 }
-BENCHMARK(GalleryPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(GalleryPage)
+    ->ArgName("both_cores")
+    ->Arg(static_cast<int>(app::WorkerCores::One))
+    ->Arg(static_cast<int>(app::WorkerCores::Both))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void PreviewBuild(benchmark::State& state) {
   const app::PanelSettings preview = app::PreviewOf(app::PanelSettings{});
