@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "app/core/build_turn.h"
@@ -21,7 +22,9 @@
 #include "app/error_report.h"
 #include "app/key_state.h"
 #include "app/picture_loader.h"
+#include "app/strip_button.h"
 #include "app/tick_count.h"
+#include "landscape/interruption.h"
 #include "landscape/memory_budget.h"
 #include "platform/gl/scene_viewer.h"
 
@@ -37,6 +40,10 @@ constexpr int kOuterWidth = 667;
 constexpr int kOuterHeight = 540;
 constexpr int kPanelHeight = 120;
 constexpr int kStripHeight = 25;
+
+// Said after the reason of a failed or refused build when a landscape was on
+// screen before it.
+constexpr const char* kLandscapeKeptNote = "The landscape on screen is kept.";
 
 }  // namespace
 
@@ -104,9 +111,12 @@ void TdlgKestrin::BuildWindow() {
   btApply->setObjectName(QStringLiteral("btApply"));
   btApply->setFixedSize(75, 25);
   btApply->setEnabled(false);
+  app::GiveShortcuts(btApply, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::Key_F5)},
+                     QStringLiteral("Build a new landscape from the settings"));
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(8, 0, 4, 0);
   strip->addWidget(lblDebug, 1);
+  AddHistoryButtons(strip);
   AddSettingsButtons(strip);
   AddExportButton(strip);
   AddLiveControls(strip);
@@ -153,8 +163,11 @@ void TdlgKestrin::FormActivate() {
 
 bool TdlgKestrin::FormClose() {
   if (Building || Exporting) {
-    // The operation still uses the landscape: close once it has ended.
+    // The operation still uses the landscape: close once it has ended. An
+    // export is stopped, leaving none of its files, as is a build when the
+    // process is asked to stop by a signal.
     closeRequested_ = true;
+    if (Exporting || landscape::InterruptionSignal() != 0) app::RequestCancel();
     return false;
   }
   SetViewActive(false);
@@ -172,59 +185,85 @@ void TdlgKestrin::btApplyClick() {
   StopBuildsBesideView();
   const app::BuildTurn turn;
   const app::PanelSettings settings = ReadPanelSettings();
+  const app::KeptSettings kept = ReadKeptSettings();
   try {
-    FreeLandscape();
-    BuiltSettings = ReadKeptSettings();
-    try {
-      // A build that cannot fit is refused before its landscape exists, so the
-      // view stays empty and nothing of it holds memory.
-      app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true);
-      Landscape = std::make_unique<landscape::tGLFractalHDS>(this);
-      app::PrepareLandscape(*Landscape, TerrainRenderer1, settings, &CoverClasses,
-                            [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
-    } catch (...) {
-      DiscardFailedLandscape();
-      throw;
-    }
-    RebuildLandscape();
+    // Refused before anything is freed: the landscape on screen stays. Its
+    // memory counts as available, as this build may take its place.
+    const std::optional<app::PanelSettings> current =
+        Landscape && BuiltSettings ? std::optional(BuiltSettings->Panel()) : std::nullopt;
+    const landscape::BuildRoom room =
+        app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true, current ? &*current : nullptr);
+    // A build that fits only in the place of the landscape on screen cannot
+    // keep it: it goes now, and a failure leaves the view empty.
+    if (room == landscape::BuildRoom::OnlyInPlaceOfTheReplaced) FreeLandscape();
+    app::LandscapeUnderConstruction build;
+    app::PrepareLandscape(*build.Landscape, build.Renderer, settings, &build.Classes,
+                          [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
+    BuildReplacement(build, kept);
+  } catch (const app::OperationCancelled&) {
+    throw;
   } catch (const std::bad_alloc&) {
-    throw std::runtime_error(landscape::NotEnoughMemoryMessage(settings.Depth));
+    ThrowBuildFailure(QString::fromStdString(landscape::NotEnoughMemoryMessage(settings.Depth)));
+  } catch (...) {
+    ThrowBuildFailure(app::CurrentExceptionMessage());
   }
 }
 
-void TdlgKestrin::RebuildLandscape() {
-  if (Building || Exporting || !Landscape) return;
+void TdlgKestrin::ThrowBuildFailure(const QString& message) {
+  RedrawView();
+  btApply->setEnabled(true);  // "Apply" stays available to try again
+  const QString said = Landscape ? message + QStringLiteral("\n") + QString::fromLatin1(kLandscapeKeptNote) : message;
+  throw std::runtime_error(said.toStdString());
+}
+
+void TdlgKestrin::BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept) {
+  if (Building || Exporting) return;
   Building = true;
   btApply->setEnabled(false);  // refused for the duration of the build
   UpdateExportButton();
   // "Cancel" in the progress dialog makes the engine's next yield throw.
   const app::CancellableSpan cancellable;
+  bool built = false;
+  LandscapeBeingBuilt = build.Landscape.get();
   try {
     BeginOperation(QStringLiteral("Landscape generation"));
     // The images are loaded for every scheme: a missing image fails every build.
-    const app::CameraPlacement camera = app::BuildLandscape(*Landscape, ImageFolders, app::ImageLoading::EveryBuild);
-    CameraAltitude = camera.Altitude;
-    SceneViewer1->Camera.Position = camera.Position;
+    build.Camera = app::BuildLandscape(*build.Landscape, ImageFolders, app::ImageLoading::EveryBuild);
+    AdoptBuiltLandscape(build, kept);
+    built = true;
   } catch (const app::OperationCancelled&) {
-    // The user stopped the build: not a failure, nothing to report.
-    DiscardFailedLandscape();
-    EndOperation();
-    return;
+    // The user stopped the build: not a failure, nothing to report. The
+    // landscape on screen before stays.
   } catch (...) {
-    DiscardFailedLandscape();
     EndOperation();
     throw;
   }
   EndOperation();
-  btApply->setEnabled(false);  // no parameter change is pending
+  btApply->setEnabled(!built);  // after a build no parameter change is pending
+  if (!built) return;  // the landscape on screen and its map stay as they were
+  UpdateMapPicture();
   // Depth of view, fog and detail follow the new map's size at once, as they
   // do after the first build.
   OnCameraChanged();
 }
 
-void TdlgKestrin::BeginOperation(const QString& task) {
+void TdlgKestrin::AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept) {
+  // The landscape replaced goes first, and with it its materials, whose names
+  // the new ones take.
+  FreeLandscape();
+  Landscape = app::MoveIntoView(build, TerrainRenderer1);
+  if (!ViewActive) TerrainRenderer1.SetHeightDataSource(nullptr);  // attached when the view is
+  CoverClasses = std::move(build.Classes);
+  BuiltSettings = kept;
+  CameraAltitude = build.Camera.Altitude;
+  SceneViewer1->Camera.Position = build.Camera.Position;
+  UpdateExportButton();
+  RedrawView();
+}
+
+void TdlgKestrin::BeginOperation(const QString& task, bool viewStays) {
   // Nothing may draw or fly over the landscape while its maps change.
-  SetViewActive(false);
+  if (!viewStays) SetViewActive(false);
   if (dlgProgress) {
     dlgProgress->lblTask->setText(task);
     dlgProgress->OnCancel = [] { app::RequestCancel(); };
@@ -241,6 +280,7 @@ void TdlgKestrin::EndOperation() {
   cursorSet_ = false;
   SetViewActive(true);
   Building = false;
+  LandscapeBeingBuilt = nullptr;
   Exporting = false;
   UpdateExportButton();
   if (closeRequested_) {
@@ -254,14 +294,9 @@ void TdlgKestrin::FreeLandscape() {
   // tiles; their texture materials and any earlier "Default" material then
   // have no users left and go.
   Landscape.reset();
+  ClearMapPicture();
   GLMaterialLibrary1.DeleteUnusedMaterials();
   UpdateExportButton();
-}
-
-void TdlgKestrin::DiscardFailedLandscape() {
-  FreeLandscape();
-  RedrawView();
-  btApply->setEnabled(true);
 }
 
 QString TdlgKestrin::DefaultTexturePath() const {
@@ -283,10 +318,13 @@ void TdlgKestrin::btDefaultTextureClick() {
   if (fileName.isEmpty()) return;
   edDefaultTexture->setText(fileName);
   edDefaultTexture->setCursorPosition(0);
+  RecordControlStep();
 }
 
 void TdlgKestrin::RedrawView() {
-  if (SceneViewer1) SceneViewer1->RequestFrame();
+  if (!SceneViewer1) return;
+  UpdateMapMarker();
+  SceneViewer1->RequestFrame();
 }
 
 bool TdlgKestrin::event(QEvent* event) {

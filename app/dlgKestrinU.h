@@ -1,15 +1,18 @@
 #pragma once
 // The main window: the 3D view of the landscape above the tabbed parameter
-// panel and a strip with the camera-position label, the settings-file buttons,
-// "Export…" and "Apply". It owns one landscape at a time, builds it at the
-// first activation and on every "Apply", exports its files, and flies the
-// camera over it.
+// panel and a strip with the camera-position label, the undo and redo
+// buttons, the settings-file buttons, "Export…" and "Apply". It shows one
+// landscape at a time, builds it at the first activation and on every "Apply"
+// (beside the one shown, which it replaces once built), exports its files, and
+// flies the camera over it.
 //
 // The implementation is split by concern: dlgKestrinU.cpp (life cycle and
 // landscape requests), dlgKestrinU_panel.cpp (the parameter panel),
+// dlgKestrinU_history.cpp (undo and redo of the panel),
 // dlgKestrinU_settings.cpp (settings files and the reset to the defaults),
 // dlgKestrinU_export.cpp (the export of the built landscape's files),
-// dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption).
+// dlgKestrinU_view.cpp (camera, scale, mouse look, fly-over, caption),
+// dlgKestrinU_map.cpp (the overview map over the view).
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -22,7 +25,9 @@
 
 #include "app/async_timer.h"
 #include "app/core/build_worker.h"
+#include "app/core/control_history.h"
 #include "app/core/land_cover_classes.h"
+#include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/panel_controls.h"
 #include "app/core/panel_layout.h"
@@ -72,6 +77,7 @@ class TdlgKestrin : public QWidget {
   QTabWidget* PageControl1 = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* lblDebug = nullptr;
+  QLabel* lblStatus = nullptr;  // beside the camera position: what an operation did, for a few seconds
   QPushButton* btOpenSettings = nullptr;   // "Open settings…", Ctrl+O
   QPushButton* btSaveSettings = nullptr;   // "Save settings…", Ctrl+S
   QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
@@ -79,6 +85,8 @@ class TdlgKestrin : public QWidget {
   QPushButton* btApply = nullptr;
   QCheckBox* ckLive = nullptr;             // "Live", Alt+L: builds follow the controls
   QProgressBar* pbBesideBuild = nullptr;   // thin bar: the build beside the view under way
+  QToolButton* btUndo = nullptr;  // Ctrl+Z: the panel one step back
+  QToolButton* btRedo = nullptr;  // Ctrl+Shift+Z, Ctrl+Y: one step forward again
   QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
   // Topography
   app::TSpinEdit* seDepth = nullptr;
@@ -127,6 +135,7 @@ class TdlgKestrin : public QWidget {
   QSlider* tbDepthOfView = nullptr;
   QCheckBox* ckFog = nullptr;
   QSlider* tbFogStart = nullptr;
+  QCheckBox* ckMap = nullptr;  // the overview map shown; M toggles it
   // Credits
   QPlainTextEdit* mmCredits = nullptr;
   QSlider* TrackBar1 = nullptr;
@@ -148,6 +157,14 @@ class TdlgKestrin : public QWidget {
   std::optional<app::KeptSettings> BuiltSettings;
   // A build is running; nothing may free or rebuild the landscape meanwhile.
   bool Building = false;
+  // The landscape the running build makes, beside Landscape; null when no
+  // build runs.
+  const landscape::tGLFractalHDS* LandscapeBeingBuilt = nullptr;
+  // The landscape whose steps the progress dialog shows: the one being built,
+  // otherwise the one on screen (an export's).
+  const landscape::tGLFractalHDS* LandscapeAtWork() const {
+    return LandscapeBeingBuilt ? LandscapeBeingBuilt : Landscape.get();
+  }
   // An export is running; the landscape must stay as it is meanwhile.
   bool Exporting = false;
   // Builds beside the view (the seed gallery's pictures): the window's one way
@@ -190,15 +207,23 @@ class TdlgKestrin : public QWidget {
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
   // a build runs. The worker's builds are cancelled first, and the program's
-  // build turn is held until the build has ended. A landscape that fails to be
-  // prepared or built is dropped.
+  // build turn is held until the build has ended. A build that the memory
+  // cannot hold is refused before anything is freed; one that fails or is
+  // cancelled leaves the landscape that was on screen (the message of a
+  // failure says so), or, when there was none or its memory was needed for
+  // the build, the view empty.
   void btApplyClick();
-  // One build of Landscape with progress dialog, wait cursor and texture
-  // images, then the camera placement and the view settings for the new map.
-  // Clean-up runs on every path. A build that fails or that the user cancels
-  // leaves no landscape (the view empty, "Apply" enabled); a failure is
-  // passed on, a cancel is not.
-  void RebuildLandscape();
+  // One build of build, prepared from the controls, with progress dialog, wait
+  // cursor and texture images; the landscape on screen is detached meanwhile.
+  // Built, it replaces the landscape on screen (AdoptBuiltLandscape); "Apply"
+  // is then disabled. Clean-up runs on every path, and the landscape that is
+  // left is attached again. A failure is passed on, a cancel is not.
+  void BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
+  // Makes a built landscape the one on screen: the one there before is freed
+  // with its materials, build's landscape, materials and splat layers move
+  // in, kept becomes the settings it was built from, and the camera goes
+  // where the build placed it. The view shows it when it is active.
+  void AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
   void SetViewActive(bool active);
   void btDefaultTextureClick();
 
@@ -220,6 +245,33 @@ class TdlgKestrin : public QWidget {
   // (its handlers run).
   int ControlPosition(const app::PanelControl& control) const;
   void SetControlPosition(const app::PanelControl& control, int position);
+
+  // --- Undo and redo of the panel ---
+  // Makes the panel as it stands now one step of the undo history, named
+  // action where the step is one of the window's own ("Reset"); a panel
+  // unchanged since the last step is none. Whatever sets several controls for
+  // one user action (a gallery pick) sets them inside a QuietControls scope
+  // and then calls this once.
+  void RecordControlStep(const QString& action = {});
+  // Set the panel one step back or forward, as the history has it: the
+  // controls' handlers run (a landscape control enables "Apply"), then
+  // ControlsChangedByHistory is emitted. Ignored when there is no such step.
+  void UndoControls();
+  void RedoControls();
+  // Every control's position and the default texture box.
+  app::PanelPositions ReadPanelPositions() const;
+  // While one lives, control changes make no steps of the undo history: the
+  // window's code is setting several controls for one step.
+  class QuietControls {
+   public:
+    explicit QuietControls(TdlgKestrin& window) : window_(window) { ++window_.quietControls_; }
+    ~QuietControls() { --window_.quietControls_; }
+    QuietControls(const QuietControls&) = delete;
+    QuietControls& operator=(const QuietControls&) = delete;
+
+   private:
+    TdlgKestrin& window_;
+  };
 
   // --- Builds beside the view and "Live" ---
   // Starts a build of settings on the build worker while the view keeps
@@ -265,7 +317,7 @@ class TdlgKestrin : public QWidget {
   // a warning. A file that cannot be read or is refused throws a message
   // naming the file and the entry, and changes nothing.
   void OpenSettingsFile(const QString& path);
-  // Writes the kept controls' positions, whole or not at all; throws naming
+  // Writes every control's position, whole or not at all; throws naming
   // the file and the reason.
   void SaveSettingsFile(const QString& path);
   // The files named on the command line at start: opens the first, so that
@@ -274,7 +326,7 @@ class TdlgKestrin : public QWidget {
   void OpenStartFiles(const QStringList& files);
   // What a settings file keeps, read from the controls.
   app::KeptSettings ReadKeptSettings() const;
-  // Sets the kept controls and the default texture box from settings.
+  // Sets every control and the default texture box from settings.
   void ShowKeptSettings(const app::KeptSettings& settings);
 
   // --- Export ---
@@ -297,6 +349,30 @@ class TdlgKestrin : public QWidget {
   void MoveCamera(double elapsedSeconds);
   void Timer1Timer();
 
+  // --- Overview map ---
+  // Shows or hides the map as "Map" on the View page says (M toggles the box).
+  void ckMapClick();
+  // The map picture of the built landscape, made after every build.
+  void UpdateMapPicture();
+  // No picture, so no map: there is no landscape, or its build failed or was cancelled.
+  void ClearMapPicture();
+  // A left-button press at view pixel (x, y): on the map, the camera moves to
+  // the point it shows there and a drag then moves it along; returns whether
+  // the press was on the map.
+  bool MapMouseDown(int x, int y);
+  // The mouse dragged to (x, y) after a press on the map: the camera follows.
+  void MapMouseMove(int x, int y);
+  // Moves the camera over the map point at view pixel (x, y) (its nearest
+  // point of the map when outside): same altitude over the ground, same
+  // heading; a bounded landscape keeps it over its inner part as the fly-over
+  // does.
+  void MoveCameraToMapPixel(int x, int y);
+
+ signals:
+  // Undo or redo has just set the panel's controls (for a preview that follows
+  // them; "Apply" is already enabled where a landscape control changed).
+  void ControlsChangedByHistory();
+
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -312,8 +388,8 @@ class TdlgKestrin : public QWidget {
   QWidget* NewOwnPanelItem(QWidget* page, const app::PanelGroup& group);
   // Points the members named after panel widgets at them.
   void FindPanelWidgets();
-  // Whether a control or group follows checkBox.
-  static bool IsSomethingsSwitch(std::string_view checkBox);
+  // Whether a control or group follows checkBox (is enabled or shown by it).
+  static bool SomethingFollows(std::string_view checkBox);
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
   // "Seeds…" beside the Seed box.
@@ -326,9 +402,24 @@ class TdlgKestrin : public QWidget {
   // task, whose "Cancel" asks the operation to stop, the wait cursor, and the
   // view stopped; at the end all undone on every path, and a close asked for
   // meanwhile carried out.
-  void BeginOperation(const QString& task);
+  // viewStays: the view keeps drawing the landscape and flying over it (an
+  // export, which only reads the landscape); otherwise both stop, as nothing
+  // may read the maps while a build changes them.
+  void BeginOperation(const QString& task, bool viewStays = false);
   void EndOperation();
   void ConnectPanelHandlers();
+  // What a change of a control with that effect does, without the undo step.
+  void TakeEffect(app::ChangeEffect effect);
+  // The undo and redo buttons, added to the bottom strip, and their keys.
+  void AddHistoryButtons(QHBoxLayout* strip);
+  // The buttons enabled and their tooltips naming the step, as the history stands.
+  void UpdateHistoryButtons();
+  // A control changed by the user: a step of the history, unless a slider is
+  // still being dragged (its release makes the step) or the window's code is
+  // setting the controls.
+  void RecordUserChange();
+  // Sets every control and the default texture box to positions.
+  void ShowPanelPositions(const app::PanelPositions& positions);
   // "Live" and the bar of the build beside the view, added to the bottom strip left of "Apply".
   void AddLiveControls(QHBoxLayout* strip);
   // With "Live" on, a landscape control changed: the preview and the full
@@ -340,19 +431,25 @@ class TdlgKestrin : public QWidget {
   // The "View" page's camera, fog and detail applied for the landscape on show.
   void ApplyViewControls();
   void SetUpScene();
+  // Asks for a frame, the overview map's square and marker brought up to date.
   void RedrawView();
+  // The map's square in the view and the camera's marker on it.
+  void UpdateMapMarker();
+  // Keeps the camera over the inner part of a bounded landscape.
+  void KeepCameraOverLandscape();
   // A parameter control changed: "Apply" has something to do.
   void MarkParametersChanged();
   // Frees the landscape, then the materials that nothing uses any more (its
   // tile textures, an earlier "Default").
   void FreeLandscape();
-  // Frees a landscape that could not be made, so its memory goes at once and
-  // the view shows nothing; "Apply" stays available to build one.
-  void DiscardFailedLandscape();
+  // After a build that failed: "Apply" enabled again, and message thrown as
+  // the failure, saying that the landscape on screen is kept when there is one.
+  [[noreturn]] void ThrowBuildFailure(const QString& message);
   // The default texture file to read: a bare name is searched like the images.
   QString DefaultTexturePath() const;
 
   bool closeRequested_ = false;
+  bool mapDragging_ = false;  // the left button went down on the map and is still held
   bool outerSizeFixed_ = false;
   QString settingsFolder_;  // where the settings dialogs open: the last file's folder
   bool cursorSet_ = false;  // the wait cursor of BeginOperation is on
@@ -360,6 +457,13 @@ class TdlgKestrin : public QWidget {
   app::ExportRequest exportChoices_;
   // A control changed during an export: "Apply" is enabled when it ends.
   bool applyPendingAfterExport_ = false;
+  QTimer statusShown_;          // empties lblStatus when its message has been shown long enough
+  QString frameRateLine_;       // the caption of the last second in which frames were drawn
+  qint64 framesAtCaption_ = 0;  // the view's frames drawn when that caption was made
+  // The panel's positions, step by step, for undo and redo.
+  app::ControlHistory controlHistory_;
+  int quietControls_ = 0;  // QuietControls scopes alive
+  int changeDepth_ = 0;    // control handlers running, one inside another
   // "Live": the preview build starts when the first runs out, the full-depth
   // one when the second does; every change restarts both.
   QTimer livePreviewTimer_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/core/cancellation.h"
@@ -11,7 +12,22 @@
 #include "app/error_report.h"
 #include "app/strip_button.h"
 
+namespace {
+
+// How long the strip says what an export wrote.
+constexpr int kExportNoteMs = 5000;
+
+}  // namespace
+
 void TdlgKestrin::AddExportButton(QHBoxLayout* strip) {
+  // What the last export wrote, beside the camera position (the strip's
+  // first widget).
+  lblStatus = new QLabel(Panel1);
+  lblStatus->setObjectName(QStringLiteral("lblStatus"));
+  strip->insertWidget(1, lblStatus);
+  statusShown_.setSingleShot(true);
+  connect(&statusShown_, &QTimer::timeout, lblStatus, &QLabel::clear);
+
   btExport = app::NewStripButton(Panel1, "btExport", QStringLiteral("Export…"), QKeySequence(Qt::CTRL | Qt::Key_E),
                                  QStringLiteral("Write the landscape's heightmaps, maps, texture and meshes"));
   strip->addWidget(btExport, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -50,9 +66,12 @@ void TdlgKestrin::ExportLandscapeFiles(const app::ExportRequest& request) {
     btApply->setEnabled(applyPendingAfterExport_);
     applyPendingAfterExport_ = false;
   };
+  int written = 0;
   try {
-    BeginOperation(QStringLiteral("Landscape export"));
-    app::ExportLandscape(*Landscape, {*BuiltSettings, GLMaterialLibrary1, CoverClasses}, request);
+    // The export only reads the landscape: the view keeps showing it.
+    BeginOperation(QStringLiteral("Landscape export"), /*viewStays=*/true);
+    app::ExportLandscape(*Landscape, {*BuiltSettings, GLMaterialLibrary1, CoverClasses}, request,
+                         [&written](const std::string&) { ++written; });
   } catch (const app::OperationCancelled&) {
     finish();  // the user stopped it: nothing to report
     return;
@@ -61,4 +80,9 @@ void TdlgKestrin::ExportLandscapeFiles(const app::ExportRequest& request) {
     throw;
   }
   finish();
+  lblStatus->setText(QStringLiteral("Exported %1 %2 to %3")
+                         .arg(written)
+                         .arg(written == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                         .arg(QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(request.Folder)))));
+  statusShown_.start(kExportNoteMs);
 }

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyleOption>
 #include <QTabBar>
@@ -433,6 +434,7 @@ void TdlgKestrin::FindPanelWidgets() {
   ORVANTA_FIND(tbDepthOfView);
   ORVANTA_FIND(ckFog);
   ORVANTA_FIND(tbFogStart);
+  ORVANTA_FIND(ckMap);
   ORVANTA_FIND(TrackBar1);
   ORVANTA_FIND(TrackBar2);
   ORVANTA_FIND(TrackBar3);
@@ -473,12 +475,19 @@ void TdlgKestrin::ConnectPanelHandlers() {
           }
         });
       });
-      connect(s, &app::TSpinEdit::EditingFinished, this,
-              [this, s] { app::Guarded([this, s] { SpinEditFinished(s); }); });
+      // A typed number is one step, made when its entry ends.
+      connect(s, &app::TSpinEdit::EditingFinished, this, [this, s] {
+        app::Guarded([this, s] {
+          SpinEditFinished(s);
+          RecordUserChange();
+        });
+      });
     } else if (auto* t = qobject_cast<QSlider*>(w)) {
       connect(t, &QSlider::valueChanged, this, changed);
+      // A drag is one step, made when the slider is let go.
+      connect(t, &QSlider::sliderReleased, this, [this] { app::Guarded([this] { RecordUserChange(); }); });
     } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
-      if (IsSomethingsSwitch(p.Control))
+      if (SomethingFollows(p.Control))
         connect(c, &QCheckBox::toggled, this, [this] { app::Guarded([this] { UpdateDependentControls(); }); });
       connect(c, &QCheckBox::toggled, this, changed);
     } else if (auto* r = dynamic_cast<app::TRadioGroup*>(w)) {
@@ -491,9 +500,13 @@ void TdlgKestrin::ConnectPanelHandlers() {
           [this] { app::Guarded([this] { btDefaultTextureClick(); }); });
   connect(PageControl1, &QTabWidget::currentChanged, this,
           [this] { app::Guarded([this] { PageControl1Change(); }); });
+  // M toggles the map wherever the focus is, but for a box being typed in.
+  auto* mapKey = new QShortcut(QKeySequence(Qt::Key_M), this);
+  mapKey->setObjectName(QStringLiteral("MapShortcut"));
+  connect(mapKey, &QShortcut::activated, ckMap, &QCheckBox::toggle);
 }
 
-bool TdlgKestrin::IsSomethingsSwitch(std::string_view checkBox) {
+bool TdlgKestrin::SomethingFollows(std::string_view checkBox) {
   for (const app::PanelPlacement& p : app::kPanelPlacements)
     if (p.EnabledBy == checkBox) return true;
   for (const app::PanelGroup& g : app::kPanelGroups)
@@ -502,6 +515,20 @@ bool TdlgKestrin::IsSomethingsSwitch(std::string_view checkBox) {
 }
 
 void TdlgKestrin::OnControlChanged(app::ChangeEffect effect) {
+  // A handler that moves other controls (Isometric, the coupled scales) runs
+  // theirs inside its own: the user's one change is one step, made at the end.
+  ++changeDepth_;
+  try {
+    TakeEffect(effect);
+  } catch (...) {
+    --changeDepth_;
+    throw;
+  }
+  --changeDepth_;
+  RecordUserChange();
+}
+
+void TdlgKestrin::TakeEffect(app::ChangeEffect effect) {
   switch (effect) {
     case app::ChangeEffect::Landscape:
       DummyTrackbar->setFocus();
@@ -512,6 +539,9 @@ void TdlgKestrin::OnControlChanged(app::ChangeEffect effect) {
       break;
     case app::ChangeEffect::View:
       OnCameraChanged();
+      break;
+    case app::ChangeEffect::OverviewMap:
+      ckMapClick();
       break;
     case app::ChangeEffect::Nothing:
       DummyTrackbar->setFocus();

@@ -75,17 +75,25 @@ void TdlgKestrin::btSaveSettingsClick() {
 }
 
 void TdlgKestrin::btResetSettingsClick() {
-  for (const app::PanelControl& control : app::kPanelControls) SetControlPosition(control, control.Default);
-  edDefaultTexture->setText(QString::fromLatin1(app::kDefaultTextureFile));
-  edDefaultTexture->setCursorPosition(0);
+  {
+    const QuietControls quiet(*this);
+    for (const app::PanelControl& control : app::kPanelControls) SetControlPosition(control, control.Default);
+    edDefaultTexture->setText(QString::fromLatin1(app::kDefaultTextureFile));
+    edDefaultTexture->setCursorPosition(0);
+  }
   MarkParametersChanged();
+  RecordControlStep(QStringLiteral("Reset"));
 }
 
 void TdlgKestrin::OpenSettingsFile(const QString& path) {
   // Read whole before anything is set: a refused file changes nothing.
   const app::SettingsRead read = app::ReadSettingsFile(QFile::encodeName(path).toStdString());
-  ShowKeptSettings(read.Settings);
+  {
+    const QuietControls quiet(*this);
+    ShowKeptSettings(read.Settings);
+  }
   MarkParametersChanged();
+  RecordControlStep(QStringLiteral("Open settings"));
   if (!read.Warnings.empty()) {
     QStringList lines;
     for (const std::string& warning : read.Warnings) lines << QString::fromLocal8Bit(warning);
@@ -104,12 +112,15 @@ void TdlgKestrin::OpenStartFiles(const QStringList& files) {
                      files.mid(1).join(QStringLiteral(", ")));
   }
   OpenSettingsFile(files.first());
+  // The file is where the program starts: nothing before it to go back to.
+  controlHistory_.Restart(ReadPanelPositions());
+  UpdateHistoryButtons();
 }
 
 app::KeptSettings TdlgKestrin::ReadKeptSettings() const {
   app::KeptSettings settings;
   for (const app::PanelControl& control : app::kPanelControls)
-    if (app::IsKept(control)) settings.SetPosition(control, ControlPosition(control));
+    settings.SetPosition(control, ControlPosition(control));
   settings.DefaultTexture = edDefaultTexture->text().toStdString();
   settings.Live = ckLive->isChecked();
   return settings;
@@ -119,7 +130,7 @@ void TdlgKestrin::ShowKeptSettings(const app::KeptSettings& settings) {
   // Table order sets "Isometric" before the scale trackbars, so a file's
   // separate Y and Z scales survive its handler.
   for (const app::PanelControl& control : app::kPanelControls)
-    if (app::IsKept(control)) SetControlPosition(control, settings.Position(control));
+    SetControlPosition(control, settings.Position(control));
   edDefaultTexture->setText(QString::fromStdString(settings.DefaultTexture));
   edDefaultTexture->setCursorPosition(0);
   ckLive->setChecked(settings.Live);

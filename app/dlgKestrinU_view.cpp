@@ -8,8 +8,10 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QSlider>
+#include <algorithm>
 #include <cstdlib>
 
+#include "app/core/camera_limits.h"
 #include "app/core/landscape_build.h"
 #include "app/core/view_settings.h"
 #include "app/dlgKestrinU.h"
@@ -18,6 +20,16 @@
 #include "platform/gl/scene_viewer.h"
 
 namespace {
+
+bool SameVector(const platform::TVector3f& a, const platform::TVector3f& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Whether the camera stands or looks elsewhere than before.
+bool CameraMoved(const platform::TGLCamera& before, const platform::TGLCamera& now) {
+  return !SameVector(before.Position, now.Position) || !SameVector(before.Direction, now.Direction) ||
+         !SameVector(before.Up, now.Up);
+}
 
 // The user's locale without grouping, for numbers shown in the window.
 QLocale UngroupedLocale() {
@@ -92,7 +104,9 @@ void TdlgKestrin::SceneViewer1MouseMove(Qt::MouseButtons buttons, int x, int y) 
   if (std::abs(dx) > std::abs(dy)) {
     SceneViewer1->Camera.Turn(static_cast<float>(dx));
   } else {
-    SceneViewer1->Camera.Pitch(static_cast<float>(dy));
+    // Pitching stops at the tilt limit: the view never turns over.
+    platform::TGLCamera& camera = SceneViewer1->Camera;
+    camera.Pitch(app::BoundedPitch(camera, static_cast<float>(dy)));
   }
   MouseAnchorX = x;
   MouseAnchorY = y;
@@ -114,6 +128,7 @@ void TdlgKestrin::AsyncTimer1Timer() {
 
 void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   platform::TGLCamera& camera = SceneViewer1->Camera;
+  const platform::TGLCamera before = camera;
   // Speeds per second: 10 degrees of turn, 10 scene units of travel, 10 height
   // units of climb; Shift makes each five times faster.
   const float s = KeyDown(app::VK_SHIFT) ? static_cast<float>(5.0 * elapsedSeconds)
@@ -128,31 +143,45 @@ void TdlgKestrin::MoveCamera(double elapsedSeconds) {
   // Closing ends the program; this step still finishes.
   if (KeyDown(app::VK_ESCAPE)) close();
   const platform::TGLCoordinates& c = SceneViewer1->DummyCubeScale;
-  if (Landscape && !Landscape->Cyclic()) {
-    // A bounded landscape lies in x <= 0, z >= 0 of the cube: keep the camera
-    // over its inner part. A cyclic one repeats without end.
-    const long double lx = static_cast<long double>(Landscape->InnerExtentX()) * c.x;
-    const long double lz = static_cast<long double>(Landscape->InnerExtentY()) * c.z;
-    platform::TVector3f& p = camera.Position;
-    if (p.x < -lx) p.x = static_cast<float>(-lx);
-    if (p.z > lz) p.z = static_cast<float>(lz);
-    if (p.x > 0) p.x = 0;
-    if (p.z < 0) p.z = 0;
-  }
+  KeepCameraOverLandscape();
   // Sinking below the ground bounces back to just above it.
   if (CameraAltitude < 0) CameraAltitude = 1;
+  // Climbing stops where the depth of view still reaches the ground below;
+  // higher up the landscape would vanish beyond the far plane.
+  CameraAltitude = std::min(CameraAltitude, app::CeilingAltitude(camera.DepthOfView, c.y));
   // Every step, even without a key held, follows the ground under the camera;
   // moving along a tilted view changes only x and z in the end.
   const float ground = SceneViewer1->InterpolatedGroundHeight(camera.Position);
   camera.Position.y = app::CameraHeightOverGround(ground, CameraAltitude, c.y);
-  // Without a landscape (after a failed or cancelled build) the view is sky
-  // from every camera position: no need to redraw it a thousand times a second.
-  if (TerrainRenderer1.HeightDataSource()) RedrawView();
+  // The view is drawn again only when the step moved the camera: an idle view
+  // costs nothing. Without a landscape (after a failed or cancelled build) it
+  // is sky from every camera position.
+  if (TerrainRenderer1.HeightDataSource() && CameraMoved(before, camera)) RedrawView();
+}
+
+void TdlgKestrin::KeepCameraOverLandscape() {
+  // A bounded landscape lies in x <= 0, z >= 0 of the cube: keep the camera
+  // over its inner part. A cyclic one repeats without end.
+  if (!Landscape || Landscape->Cyclic()) return;
+  const platform::TGLCoordinates& c = SceneViewer1->DummyCubeScale;
+  const long double lx = static_cast<long double>(Landscape->InnerExtentX()) * c.x;
+  const long double lz = static_cast<long double>(Landscape->InnerExtentY()) * c.z;
+  platform::TVector3f& p = SceneViewer1->Camera.Position;
+  if (p.x < -lx) p.x = static_cast<float>(-lx);
+  if (p.z > lz) p.z = static_cast<float>(lz);
+  if (p.x > 0) p.x = 0;
+  if (p.z < 0) p.z = 0;
 }
 
 void TdlgKestrin::Timer1Timer() {
-  setWindowTitle(UngroupedLocale().toString(SceneViewer1->FramesPerSecond(), 'f', 1) + QStringLiteral(" FPS - ") +
-                 QString::number(SceneViewer1->LastTriangleCount()));
+  // A second without frames (the view idle) keeps the line of the last second
+  // that had some, rather than saying 0 FPS.
+  if (SceneViewer1->FramesDrawn() != framesAtCaption_ || frameRateLine_.isEmpty()) {
+    frameRateLine_ = UngroupedLocale().toString(SceneViewer1->FramesPerSecond(), 'f', 1) +
+                     QStringLiteral(" FPS - ") + QString::number(SceneViewer1->LastTriangleCount());
+    framesAtCaption_ = SceneViewer1->FramesDrawn();
+  }
+  setWindowTitle(frameRateLine_);
   SceneViewer1->ResetPerformanceMonitor();
 }
 
@@ -162,15 +191,31 @@ bool TdlgKestrin::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         const QPoint at = m->position().toPoint();
+        // A press on the overview map moves the camera instead of looking around.
+        bool onMap = false;
+        if (m->button() == Qt::LeftButton) app::Guarded([&] { onMap = MapMouseDown(at.x(), at.y()); });
+        if (onMap) return true;
         app::Guarded([&] { SceneViewer1MouseDown(m->button(), at.x(), at.y()); });
         break;
       }
       case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
         const QPoint at = m->position().toPoint();
+        if (mapDragging_ && (m->buttons() & Qt::LeftButton)) {
+          app::Guarded([&] { MapMouseMove(at.x(), at.y()); });
+          return true;
+        }
+        mapDragging_ = false;
         app::Guarded([&] { SceneViewer1MouseMove(m->buttons(), at.x(), at.y()); });
         break;
       }
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) mapDragging_ = false;
+        break;
+      case QEvent::Resize:
+        // The map's square follows the view's height.
+        app::Guarded([this] { RedrawView(); });
+        break;
       case QEvent::Enter:
         app::Guarded([this] { SceneViewer1MouseEnter(); });
         break;

@@ -64,7 +64,7 @@ void TdlgProgress::ShowProgress() {
 }
 
 void TdlgProgress::timTaskTimer() {
-  const landscape::tGLFractalHDS* landscape = dlgKestrin ? dlgKestrin->Landscape.get() : nullptr;
+  const landscape::tGLFractalHDS* landscape = dlgKestrin ? dlgKestrin->LandscapeAtWork() : nullptr;
   if (!landscape) return;
   lblTask->setText(QString::fromStdString(landscape->TaskName));
   ggTaskProgress->SetProgress(landscape->TaskProgress);

@@ -31,7 +31,7 @@ class TdlgProgress : public QDialog {
   // Shows the dialog (modeless) centred on the screen, then starts timTask. The
   // caller sets lblTask's text and OnCancel first.
   void ShowProgress();
-  // Copies the main window's landscape's TaskName and TaskProgress.
+  // Copies TaskName and TaskProgress of the main window's landscape at work.
   void timTaskTimer();
   // Asks for the stop once: "Cancel" is disabled afterwards.
   void btCancelClick();

@@ -3,6 +3,7 @@
 // main window is closed.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -11,6 +12,14 @@
 #include "app/error_report.h"
 #include "app/key_state.h"
 #include "app/ui_yield.h"
+#include "landscape/interruption.h"
+
+namespace {
+
+// How often the loop looks for a stop asked by SIGTERM or SIGINT.
+constexpr int kInterruptionPollMs = 100;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -27,6 +36,10 @@ int main(int argc, char** argv) {
   const bool understood = commandLine.parse(QApplication::arguments());
   if (understood && commandLine.isSet(QStringLiteral("help"))) commandLine.showHelp(0);
 
+  // SIGTERM and SIGINT close the window as a quit does (an export under way
+  // stops and leaves none of its files), and the program then ends with the
+  // signal's exit code.
+  landscape::InterruptOnTerminationSignals();
   int result = 1;
   try {
     app::InstallUiYieldHook();  // builds let the event loop run
@@ -44,7 +57,15 @@ int main(int argc, char** argv) {
     // the opened file's settings, and finds the progress dialog in place.
     dlgKestrin->show();
     dlgKestrin->activateWindow();
+    QTimer interruption;
+    QObject::connect(&interruption, &QTimer::timeout, [&interruption] {
+      if (landscape::InterruptionSignal() == 0) return;
+      interruption.stop();
+      dlgKestrin->close();
+    });
+    interruption.start(kInterruptionPollMs);
     result = QApplication::exec();
+    if (const int signal = landscape::InterruptionSignal(); signal != 0) result = landscape::ExitCodeOfSignal(signal);
     delete dlgProgress;
     dlgProgress = nullptr;
     delete dlgKestrin;

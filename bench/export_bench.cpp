@@ -1,12 +1,13 @@
 // The export of a depth-10 landscape (the panel's defaults: texture scale
 // position 2, "Realistic") against the time of its build: each kind of file on
 // its own, every kind together, and the simplification of the full mesh to
-// 200,000 triangles. The files go to a temporary folder. Each reports the
+// 200,000 triangles with its error. The files go to a temporary folder. Each reports the
 // processor time of all its threads: on a busy machine the fair comparison of
 // work shared between both cores.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/core/landscape_export.h"
 #include "app/core/texture_file_names.h"
 #include "export/terrain_mesh.h"
+#include "mesh_checks.h"
 
 namespace {
 
@@ -85,18 +87,27 @@ BENCHMARK(OneKind)
     ->UseRealTime()
     ->Iterations(2);
 
-// The full depth-10 mesh (2,097,152 triangles) simplified to 200,000.
+// The full depth-10 mesh (2,097,152 triangles) simplified to 200,000, and
+// how far the simplified surface strays from the full one, in height units:
+// the largest vertical distance at a grid point and the root mean square.
 void SimplifyTo200k(benchmark::State& state) {
   app::StandaloneLandscape& b = Built();
-  const exporting::TerrainMesh full = exporting::GridMesh(b.Landscape.HeightMap, b.Landscape.NormalMap, {1, 1.0 / 16, 1},
-                                                          {1, 1.0 / 128, 8}, true);
+  const exporting::AxisScale frame{1, 1.0 / 16, 1};
+  const exporting::TerrainMesh full = exporting::GridMesh(b.Landscape.HeightMap, frame, true, true);
+  exporting::TerrainMesh mesh;
   for (auto _ : state) {
     state.PauseTiming();
-    exporting::TerrainMesh mesh = full;
+    mesh = full;
     state.ResumeTiming();
     exporting::SimplifyMesh(mesh, 200000);
-    state.counters["triangles"] = static_cast<double>(mesh.TriangleCount());
   }
+  const mesh_checks::HeightError error = mesh_checks::HeightErrorOf(mesh, b.Landscape.HeightMap, frame);
+  const landscape::tMapOfSingle& h = b.Landscape.HeightMap;
+  const auto [lowest, highest] = std::minmax_element(h.Data(), h.Data() + static_cast<std::size_t>(h.Side()) * h.Side());
+  state.counters["triangles"] = static_cast<double>(mesh.TriangleCount());
+  state.counters["largest_error"] = error.Largest;
+  state.counters["rms_error"] = error.RootMeanSquare;
+  state.counters["height_range"] = static_cast<double>(*highest) - *lowest;
 }
 BENCHMARK(SimplifyTo200k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 

@@ -5,7 +5,7 @@
 // process; depth 12 takes about half a minute and 2.2 GB). Each iteration is one
 // finished frame; "fps" is frames per wall-clock second, "triangles", "draws"
 // (draw calls) and "binds" (texture binds) per frame, "cpu_ms" the processor
-// time of all threads per frame.
+// time of all threads per frame. Then the overview map's cost per frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "app/core/landscape_build.h"
+#include "app/core/map_picture.h"
+#include "app/core/overview_map.h"
 #include "platform/gl/ground_height.h"
 #include "platform/gl/offscreen_scene.h"
 
@@ -74,6 +76,35 @@ BENCHMARK(BM_RenderLandscape)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What the overview map adds to a frame: the sky alone, with the map of the
+// default depth-7 landscape (512 pixels a side, shown in the window's
+// 122-pixel square) over it and without; the picture is uploaded before.
+void BM_MapOverlay(benchmark::State& state) {
+  const bool shown = state.range(0) != 0;
+  app::StandaloneLandscape& built = Landscape(7);
+  platform::gl::OffscreenScene scene(kWidth, kHeight);
+  app::MapPicture picture = app::MakeMapPicture(built.Landscape, built.Library);
+  platform::gl::MapOverlay& overlay = scene.Overlay;
+  overlay.Visible = shown;
+  overlay.PictureWidth = picture.Width;
+  overlay.PictureHeight = picture.Height;
+  overlay.Rgb = std::make_shared<const std::vector<std::uint8_t>>(std::move(picture.Rgb));
+  overlay.Version = 1;
+  const app::MapSquare square = app::MapSquareIn(kWidth, kHeight);
+  overlay.Left = square.Left;
+  overlay.Top = square.Top;
+  overlay.Side = square.Side;
+  overlay.MarkerU = overlay.MarkerV = 0.4;
+  overlay.FieldOfView = 0.7;
+  scene.RenderFrame();
+  const std::clock_t processorStart = std::clock();
+  for (auto _ : state) scene.RenderFrame();
+  const double processorSeconds = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+  state.counters["cpu_ms"] = 1000 * processorSeconds / static_cast<double>(state.iterations());
+  state.SetLabel(shown ? "map shown" : "sky alone");
+}
+BENCHMARK(BM_MapOverlay)->ArgNames({"map"})->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

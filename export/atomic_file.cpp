@@ -9,7 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <utility>
+
+#include "landscape/interruption.h"
 
 namespace exporting {
 namespace {
@@ -60,8 +63,8 @@ int OpenForWriting(const std::string& name, int flags, mode_t mode) {
 
 }  // namespace
 
-WriteError::WriteError(const std::string& name, const std::string& reason)
-    : std::runtime_error("cannot write " + name + ": " + reason) {}
+WriteError::WriteError(const std::string& name, const std::string& reason, std::uint64_t order)
+    : std::runtime_error("cannot write " + name + ": " + reason), order_(order) {}
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   if (path_.empty()) throw WriteError(path_, "no file name");
@@ -100,11 +103,15 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
 }
 
 AtomicFile::~AtomicFile() {
-  if (!committed_) Discard();
+  if (!published_) Discard();
 }
 
 bool AtomicFile::Append(const void* data, std::size_t size) noexcept {
   if (Failed() || !stream_) return false;
+  if (const int signal = landscape::InterruptionSignal(); signal != 0) {
+    SetFailure(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"));
+    return false;
+  }
   errno = 0;
   if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
     SetFailure(SystemReason(errno));
@@ -114,25 +121,51 @@ bool AtomicFile::Append(const void* data, std::size_t size) noexcept {
 }
 
 void AtomicFile::SetFailure(const std::string& reason) noexcept {
-  if (!Failed()) failure_ = reason.empty() ? "write error" : reason;
+  static std::atomic<std::uint64_t> failures{0};
+  if (Failed()) return;
+  failure_ = reason.empty() ? "write error" : reason;
+  failureOrder_ = failures.fetch_add(1);
 }
 
-void AtomicFile::Commit() {
-  if (committed_) return;
+void AtomicFile::Complete() {
+  if (completed_ || published_) return;
+  if (!stream_) SetFailure("the file is closed");
   if (!Failed() && std::fflush(stream_) != 0) SetFailure(SystemReason(errno));
   // On the disk before the rename, so that a crash cannot leave an empty or
   // partial file under the target's name.
   if (!Failed() && !temporary_.empty() && ::fsync(::fileno(stream_)) != 0) SetFailure(SystemReason(errno));
-  const int closed = std::fclose(stream_);
-  stream_ = nullptr;
-  if (!Failed() && closed != 0) SetFailure(SystemReason(errno));
-  if (!Failed() && !temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0)
-    SetFailure(SystemReason(errno));
-  if (Failed()) {
-    Discard();
-    throw WriteError(path_, failure_);
+  if (stream_) {
+    const int closed = std::fclose(stream_);
+    stream_ = nullptr;
+    if (!Failed() && closed != 0) SetFailure(SystemReason(errno));
   }
-  committed_ = true;
+  if (Failed()) FailAndDiscard();
+  completed_ = true;
+}
+
+void AtomicFile::Publish() {
+  if (published_) return;
+  Complete();
+  if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    SetFailure(SystemReason(errno));
+    FailAndDiscard();
+  }
+  temporary_.clear();
+  published_ = true;
+}
+
+void AtomicFile::Commit() { Publish(); }
+
+void AtomicFile::Withdraw() noexcept {
+  if (!published_) return;
+  struct stat status {};
+  if (::stat(target_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(target_.c_str());
+  published_ = false;
+}
+
+void AtomicFile::FailAndDiscard() {
+  Discard();
+  throw WriteError(path_, failure_, failureOrder_);
 }
 
 void AtomicFile::Discard() noexcept {

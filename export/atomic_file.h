@@ -4,17 +4,26 @@
 // written and on the disk: a full disk, a failing library or an exception on
 // the way leaves the target as it was and no temporary behind, and the failure
 // says which file and why ("cannot write h.raw: No space left on device").
+// Writing several files all or nothing (an export) completes each first and
+// renames them only when every one is complete.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace exporting {
 
-// A failed write; what() is "cannot write <name>: <reason>".
+// A failed write; what() is "cannot write <name>: <reason>". Order() tells
+// failures apart by when they happened: of several files failing at once (a
+// full disk), the smallest came first.
 class WriteError : public std::runtime_error {
  public:
-  WriteError(const std::string& name, const std::string& reason);
+  WriteError(const std::string& name, const std::string& reason, std::uint64_t order = UINT64_MAX);
+  std::uint64_t Order() const { return order_; }
+
+ private:
+  std::uint64_t order_;
 };
 
 class AtomicFile {
@@ -34,8 +43,10 @@ class AtomicFile {
   const std::string& Path() const { return path_; }
 
   // Appends size bytes. After a failure returns false, keeps the system's
-  // reason (Failure) and ignores later appends. Never throws, so that C
-  // libraries may call it from their write callbacks.
+  // reason (Failure) and ignores later appends; once the process is asked to
+  // stop (landscape/interruption.h) every append fails, so that a writer on
+  // any thread ends soon. Never throws, so that C libraries may call it from
+  // their write callbacks.
   bool Append(const void* data, std::size_t size) noexcept;
   // Records reason as the failure, unless one was recorded before: for a
   // library that reports its own errors, such as libpng's messages.
@@ -43,20 +54,33 @@ class AtomicFile {
   bool Failed() const { return !failure_.empty(); }
   const std::string& Failure() const { return failure_; }
 
-  // Flushes, syncs the file to the disk and renames it over the target.
-  // Throws WriteError with the first failure (an earlier Append's, or the
-  // flush's, sync's or rename's), after removing the temporary.
+  // Flushes the file, syncs it to the disk and closes it, ready to be
+  // published. Throws WriteError with the first failure (an earlier
+  // Append's, or the flush's, sync's or close's), after removing the
+  // temporary. Does nothing the second time.
+  void Complete();
+  // Renames the completed file over the target (a device or a pipe, written
+  // directly, has nothing to rename). Throws WriteError, after removing the
+  // temporary, when the rename fails.
+  void Publish();
+  // Complete, then Publish.
   void Commit();
+  // Removes the file Publish put in place: the undoing of a set of files
+  // that failed after some were published. A file it replaced is not back.
+  void Withdraw() noexcept;
 
  private:
   void Discard() noexcept;
+  [[noreturn]] void FailAndDiscard();
 
   std::string path_;
   std::string target_;     // path_ with symbolic links resolved: the file replaced
   std::string temporary_;  // empty when writing straight into a device or pipe
   std::FILE* stream_ = nullptr;
   std::string failure_;
-  bool committed_ = false;
+  std::uint64_t failureOrder_ = UINT64_MAX;  // when failure_ was recorded, among all files
+  bool completed_ = false;  // synced and closed
+  bool published_ = false;  // renamed into place
 };
 
 // Writes size bytes from data as the whole of path, atomically as above.

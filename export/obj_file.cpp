@@ -161,8 +161,11 @@ class BlockFormer {
 };
 
 void WriteMaterial(AtomicFile& file, const std::string& textureName) {
-  // Lit by nothing: the texture already carries the light (illumination model 0: colour only).
-  std::string text = std::string("# Orvanta landscape\nnewmtl ") + kMaterialName + "\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 0\n";
+  // The texture already carries the light. Illumination model 1 (colour and
+  // ambient, no highlights) is the plain textured material that importers
+  // take without a warning; model 0 (colour only) makes some of them warn.
+  std::string text =
+      std::string("# Orvanta landscape\nnewmtl ") + kMaterialName + "\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 1\n";
   if (!textureName.empty()) text += "map_Kd " + textureName + "\n";
   file.Append(text.data(), text.size());
 }

@@ -1,6 +1,9 @@
 #include "export/shading_images.h"
 
+#include <algorithm>
+
 #include "export/map_rows.h"
+#include "export/mesh_normals.h"
 #include "export/png_file.h"
 
 namespace exporting {
@@ -28,10 +31,25 @@ void NormalPixel(const platform::TVector4f& n, std::uint8_t* rgb) {
 
 std::uint8_t LightPixel(float light) { return Byte(light); }
 
-void WriteNormalsPng(AtomicFile& file, const landscape::tMapOfVector& normals) {
-  const int side = normals.Side();
-  WritePng(file, {side, side, 8, PngColour::Rgb},
-               MapRows(normals, 3, NormalPixel));
+void WriteNormalsPng(AtomicFile& file, const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic) {
+  const int side = heights.Side();
+  const MeshNormals normals(heights, frame, cyclic);
+  // Column by column within a band of rows: each point reads its column and
+  // the two beside it, which lie along the rows in memory.
+  WritePng(file, {side, side, 8, PngColour::Rgb}, [&normals, side](int first, int count, std::uint8_t* rows) {
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(side);
+    for (int band = first; band < first + count; band += kMapRowsPerBand) {
+      const int end = std::min(first + count, band + kMapRowsPerBand);
+      for (int x = 0; x < side; ++x) {
+        std::uint8_t* out = rows + static_cast<std::size_t>(band - first) * rowBytes + 3 * static_cast<std::size_t>(x);
+        for (int y = band; y < end; ++y, out += rowBytes) {
+          float n[3];
+          normals.At(x, y, n);
+          NormalPixel({n[0], n[1], n[2], 0}, out);
+        }
+      }
+    }
+  });
 }
 
 void WriteLightPng(AtomicFile& file, const landscape::tMapOfSingle& light) {

@@ -1,15 +1,14 @@
 #include "export/terrain_mesh.h"
 
-#include <meshoptimizer.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 
+#include "export/height_field_simplifier.h"
 #include "export/large_buffer.h"
 #include "landscape/both_cores.h"
 #include "landscape/memory_budget.h"
@@ -19,8 +18,8 @@ namespace exporting {
 namespace {
 
 // Cells a side of the pieces a large grid is simplified in first: small
-// enough for the caches, which makes meshoptimizer several times faster than on
-// the whole grid at once.
+// enough for the caches, which makes the simplification several times faster
+// than on the whole grid at once.
 constexpr int kPieceCells = 64;
 // The pieces keep this many times the budget together, so that the pass over
 // the whole mesh still chooses where the detail goes, and simplifies the seams
@@ -41,32 +40,18 @@ void SizeFor(std::vector<T>& v, std::size_t count) {
 // scale, formed at extended precision.
 float InFrame(long double value, double scale) { return static_cast<float>(value * static_cast<long double>(scale)); }
 
-// The normal n of the normal frame as a unit normal of the mesh frame: a
-// surface stretched by s along an axis has its normals shrunk by s along it.
-void MeshNormal(const platform::TVector4f& n, const AxisScale& frame, const AxisScale& normalFrame, float* out) {
-  const double x = n.x * normalFrame.X / frame.X;
-  const double y = n.y * normalFrame.Y / frame.Y;
-  const double z = n.z * normalFrame.Z / frame.Z;
-  const double length = std::sqrt(x * x + y * y + z * z);
-  if (!(length > 0) || !std::isfinite(length)) {
-    out[0] = 0, out[1] = 1, out[2] = 0;  // no direction to keep: straight up
-    return;
-  }
-  out[0] = static_cast<float>(x / length);
-  out[1] = static_cast<float>(y / length);
-  out[2] = static_cast<float>(z / length);
-}
-
-// Keeps the vertices the indices use, in their order, and renumbers the indices.
-void DropUnusedVertices(TerrainMesh& mesh) {
+// Keeps the vertices the indices use, in their order, and renumbers the
+// indices; returns the kept vertices' former numbers.
+std::vector<std::uint32_t> DropUnusedVertices(TerrainMesh& mesh) {
   const std::size_t count = mesh.VertexCount();
   constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
-  std::vector<std::uint32_t> renumbered(count, kUnused);
+  std::vector<std::uint32_t> renumbered(count, kUnused), kept;
   for (const std::uint32_t v : mesh.Indices) renumbered[v] = 0;
   std::uint32_t next = 0;
   for (std::size_t v = 0; v < count; ++v) {
     if (renumbered[v] == kUnused) continue;
     renumbered[v] = next;
+    kept.push_back(static_cast<std::uint32_t>(v));
     for (int k = 0; k < 3; ++k) {
       mesh.Positions[3 * next + k] = mesh.Positions[3 * v + k];
       mesh.Normals[3 * next + k] = mesh.Normals[3 * v + k];
@@ -79,16 +64,16 @@ void DropUnusedVertices(TerrainMesh& mesh) {
   mesh.Normals.resize(3 * static_cast<std::size_t>(next));
   if (!mesh.TexCoords.empty()) mesh.TexCoords.resize(2 * static_cast<std::size_t>(next));
   for (std::uint32_t& v : mesh.Indices) v = renumbered[v];
+  return kept;
 }
 
-// Simplifies the triangles of indices over positions towards maxTriangles
-// without moving their border, into destination (room for indices.size()
-// indices); returns the indices kept. No error limit: the budget alone decides
-// how far the mesh is reduced.
-std::size_t SimplifyKeepingBorder(std::uint32_t* destination, const std::vector<std::uint32_t>& indices,
-                                  const float* positions, std::size_t vertexCount, std::size_t maxTriangles) {
-  return meshopt_simplify(destination, indices.data(), indices.size(), positions, vertexCount, 3 * sizeof(float),
-                          3 * maxTriangles, FLT_MAX, meshopt_SimplifyLockBorder, nullptr);
+// The grid point of each vertex numbered j x side + i.
+std::vector<GridPoint> GridPoints(const std::vector<std::uint32_t>& numbers, int side) {
+  std::vector<GridPoint> points(numbers.size());
+  for (std::size_t v = 0; v < numbers.size(); ++v)
+    points[v] = {static_cast<std::int32_t>(numbers[v] % static_cast<std::uint32_t>(side)),
+                 static_cast<std::int32_t>(numbers[v] / static_cast<std::uint32_t>(side))};
+  return points;
 }
 
 // Triangles first .. last - 1 of a grid of side points, numbered j x side + i:
@@ -137,13 +122,17 @@ void SimplifyPieces(TerrainMesh& mesh, int side, std::size_t maxTriangles) {
   auto simplifyPieces = [&](const std::stop_token& stop, bool yields) {
     constexpr int s = kPieceCells + 1;  // points a side of a piece
     std::vector<float> positions(3 * s * s);
-    std::vector<std::uint32_t> indices(6 * kPieceCells * kPieceCells), simplified(indices.size());
+    std::vector<std::uint32_t> indices(6 * kPieceCells * kPieceCells), simplified(indices.size()), numbers(s * s);
     GridIndices(s, indices.data());
+    std::iota(numbers.begin(), numbers.end(), 0u);
+    const std::vector<GridPoint> points = GridPoints(numbers, s);
+    HeightFieldSimplifier simplifier;
     for (int piece; !stop.stop_requested() && (piece = next.fetch_add(1)) < pieces;) {
       const int i0 = piece % perSide * kPieceCells, j0 = piece / perSide * kPieceCells;
       for (int j = 0; j < s; ++j)
         std::copy_n(&mesh.Positions[3 * (static_cast<std::size_t>(j0 + j) * side + i0)], 3 * s, &positions[3 * j * s]);
-      const std::size_t count = SimplifyKeepingBorder(simplified.data(), indices, positions.data(), s * s, pieceBudget);
+      const std::size_t count = simplifier.Simplify(simplified.data(), indices.data(), indices.size(),
+                                                    positions.data(), points.data(), s * s, s, pieceBudget);
       std::vector<std::uint32_t>& out = kept[static_cast<std::size_t>(piece)];
       out.resize(count);
       for (std::size_t k = 0; k < count; ++k)
@@ -183,16 +172,9 @@ void MeshArrays::PositionBounds(float lowest[3], float highest[3]) const {
   }
 }
 
-GridMeshSource::GridMeshSource(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
-                               const AxisScale& frame, const AxisScale& normalFrame, bool texCoords)
-    : heights_(heights),
-      normals_(normals),
-      frame_(frame),
-      normalFrame_(normalFrame),
-      texCoords_(texCoords),
-      side_(heights.Side()) {
-  if (normals.Side() != side_) throw std::invalid_argument("the normal map does not match the height map");
-}
+GridMeshSource::GridMeshSource(const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic,
+                               bool texCoords)
+    : heights_(heights), normals_(heights, frame, cyclic), frame_(frame), texCoords_(texCoords), side_(heights.Side()) {}
 
 std::size_t GridMeshSource::VertexCount() const {
   return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
@@ -213,7 +195,7 @@ void GridMeshSource::Vertices(std::size_t first, std::size_t last, float* positi
       *positions++ = z;
     }
     if (normals) {
-      MeshNormal(normals_[i][j], frame_, normalFrame_, normals);
+      normals_.At(static_cast<int>(i), static_cast<int>(j), normals);
       normals += 3;
     }
     if (texCoords) {
@@ -249,9 +231,8 @@ void GridMeshSource::PositionBounds(float lowest[3], float highest[3]) const {
   }
 }
 
-TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
-                     const AxisScale& frame, const AxisScale& normalFrame, bool texCoords) {
-  const GridMeshSource source(heights, normals, frame, normalFrame, texCoords);
+TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic, bool texCoords) {
+  const GridMeshSource source(heights, frame, cyclic, texCoords);
   const int side = heights.Side();
   TerrainMesh mesh;
   SizeFor(mesh.Positions, 3 * source.VertexCount());
@@ -279,17 +260,18 @@ TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tM
 }
 
 void SimplifyMesh(TerrainMesh& mesh, std::size_t maxTriangles) {
-  if (mesh.TriangleCount() <= maxTriangles) return;
   const int side = mesh.GridSide;
-  if (side > 1 && (side - 1) % kPieceCells == 0 && (side - 1) / kPieceCells >= 2) {
-    SimplifyPieces(mesh, side, maxTriangles);
-    DropUnusedVertices(mesh);
-  }
+  if (side < 2) throw std::invalid_argument("only a full grid mesh is simplified as a height field");
+  if (mesh.TriangleCount() <= maxTriangles) return;
+  if ((side - 1) % kPieceCells == 0 && (side - 1) / kPieceCells >= 2) SimplifyPieces(mesh, side, maxTriangles);
   mesh.GridSide = 0;
+  const std::vector<GridPoint> points = GridPoints(DropUnusedVertices(mesh), side);
   std::vector<std::uint32_t> simplified;
   SizeFor(simplified, mesh.Indices.size());
-  const std::size_t count = SimplifyKeepingBorder(simplified.data(), mesh.Indices, mesh.Positions.data(),
-                                                  mesh.VertexCount(), maxTriangles);
+  const std::size_t count =
+      HeightFieldSimplifier().Simplify(simplified.data(), mesh.Indices.data(), mesh.Indices.size(),
+                                       mesh.Positions.data(), points.data(), points.size(), side, maxTriangles,
+                                       [] { landscape::YieldToUserInterface(); });
   if (count / 3 > maxTriangles)
     throw std::runtime_error("the mesh cannot be simplified to " + std::to_string(maxTriangles) +
                              " triangles without moving its border (it keeps " + std::to_string(count / 3) + ")");

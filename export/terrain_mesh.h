@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "export/axis_scale.h"
+#include "export/mesh_normals.h"
 #include "landscape/maps.h"
 
 namespace exporting {
-
-// Units of a frame per step along each of its axes: x per map column (first
-// index), y per height unit, z per map row (second index). Y is up.
-struct AxisScale {
-  double X = 1, Y = 1, Z = 1;
-};
 
 struct TerrainMesh {
   std::vector<float> Positions;         // x, y, z per vertex
@@ -68,29 +64,26 @@ class MeshArrays final : public MeshSource {
 
 // The mesh of a height map: vertex (i, j) at (i x frame.X, h x frame.Y,
 // j x frame.Z), numbered j x side + i, singles formed at extended precision;
-// its normal the map's normal at the point, taken from the frame the normal
-// map was computed in (normalFrame) into this one and scaled to unit length;
-// with texCoords, (i / (side - 1), j / (side - 1)) over a picture whose column
-// is the first index. Each cell is split along its diagonal from (i, j) to
-// (i + 1, j + 1), as the landscape interpolates its heights. normals must have
-// the heights' size. Throws std::bad_alloc when the mesh does not fit in
-// memory. The rows are formed on both cores, band by band; the calling thread
-// yields once per row of points, a band's after it.
-TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
-                     const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
+// its normal MeshNormals' in that frame (cyclic: the landscape's edges
+// repeat); with texCoords, (i / (side - 1), j / (side - 1)) over a picture
+// whose column is the first index. Each cell is split along its diagonal from
+// (i, j) to (i + 1, j + 1), as the landscape interpolates its heights. Throws
+// std::bad_alloc when the mesh does not fit in memory. The rows are formed on
+// both cores, band by band; the calling thread yields once per row of points,
+// a band's after it.
+TerrainMesh GridMesh(const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic, bool texCoords);
 
 // The triangles of a grid of side x side points: two per cell.
 constexpr std::size_t GridTriangleCount(int side) {
   return side > 1 ? 2 * static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(side - 1) : 0;
 }
 
-// GridMesh's mesh, formed a range at a time from the maps (which must outlive
-// it) as it is asked for: the same values, never held whole. Reads only, so
-// two threads may ask at once.
+// GridMesh's mesh, formed a range at a time from the heights (which must
+// outlive it) as it is asked for: the same values, never held whole. Reads
+// only, so two threads may ask at once.
 class GridMeshSource final : public MeshSource {
  public:
-  GridMeshSource(const landscape::tMapOfSingle& heights, const landscape::tMapOfVector& normals,
-                 const AxisScale& frame, const AxisScale& normalFrame, bool texCoords);
+  GridMeshSource(const landscape::tMapOfSingle& heights, const AxisScale& frame, bool cyclic, bool texCoords);
   std::size_t VertexCount() const override;
   std::size_t TriangleCount() const override;
   bool Textured() const override { return texCoords_; }
@@ -101,22 +94,25 @@ class GridMeshSource final : public MeshSource {
 
  private:
   const landscape::tMapOfSingle& heights_;
-  const landscape::tMapOfVector& normals_;
-  AxisScale frame_, normalFrame_;
+  MeshNormals normals_;
+  AxisScale frame_;
   bool texCoords_;
   int side_;
 };
 
-// Simplifies mesh to at most maxTriangles triangles with meshoptimizer,
-// without moving or removing a vertex of its outer border (so a cyclic
-// landscape's opposite edges still match), and drops the vertices no longer
-// used, keeping the others in order. A full grid is first simplified piece by
-// piece on both cores, each piece's border kept, to a little more than the
-// budget, and then as a whole. A mesh within the budget is left as it is. The
-// result depends on nothing but the mesh and the budget. Yields between
-// pieces. Throws std::runtime_error when the border alone needs more
-// triangles than the budget allows (a border of B vertices needs at least
-// B - 2).
+// Simplifies GridMesh's full grid to at most maxTriangles triangles as a
+// height field (height_field_simplifier.h): no point moves, and seen from
+// above the triangles still cover the map once, none turned over, without
+// area, repeated or sharing an edge with more than one other. No vertex of the
+// outer border moves or comes out (so a cyclic landscape's opposite edges
+// still match). Drops the vertices no longer used, keeping the others in
+// order. A large grid is first simplified piece by piece on both cores, each
+// piece's border kept, to a little more than the budget, and then as a whole.
+// A mesh within the budget is left as it is. The result depends on nothing but
+// the mesh and the budget. Yields between pieces and between passes over the
+// whole. Throws std::invalid_argument for a mesh that is not a full grid, and
+// std::runtime_error when the border alone needs more triangles than the
+// budget allows (a border of B vertices needs at least B - 2).
 void SimplifyMesh(TerrainMesh& mesh, std::size_t maxTriangles);
 
 }  // namespace exporting

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "landscape/path_problem.h"
+
 namespace landscape {
 namespace {
 
@@ -29,7 +31,7 @@ InputFile::InputFile(const std::string& name) {
     if (errno == ENOENT || errno == ENOTDIR) {
       missing_ = true;
     } else {
-      problem_ = std::strerror(errno);
+      problem_ = PathProblem(errno);
     }
     return;
   }

@@ -12,6 +12,7 @@
 
 #include "landscape/input_file.h"
 #include "landscape/jpeg_failure.h"
+#include "landscape/memory_budget.h"
 
 namespace landscape {
 namespace {
@@ -47,12 +48,64 @@ void OnProgress(j_common_ptr info) {
   }
 }
 
-// Where the compressed bytes come from: an open file, or else a buffer.
+// Where the compressed bytes come from: an open file, or else a buffer; size
+// is the whole input's either way.
 struct JpegInput {
   std::FILE* file = nullptr;
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
 };
+
+constexpr std::uint64_t kBytesPerGB = 1000000000;
+
+// A number of bytes in gigabytes with one decimal, rounded up when up.
+std::string Gigabytes(std::uint64_t bytes, bool up) {
+  const std::uint64_t tenths = bytes / (kBytesPerGB / 10) + (up && bytes % (kBytesPerGB / 10) != 0 ? 1 : 0);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// Why the picture the header claims cannot be decoded here, or "", decided
+// from the header alone, before any pixel is made.
+// - Its pixels, and for a progressive file the coefficients held for every
+//   block, need more memory than the process may still take.
+// - Its first scan needs more bytes than the input has. Each block of the
+//   first scan carries at least one Huffman code of at least one bit (the
+//   first scan of a component is its DC scan; an AC scan first is refused by
+//   the library), so a file holds at least a bit per block of it. Arithmetic
+//   coding has no such floor and is not judged so.
+std::string ClaimRefusal(const jpeg_decompress_struct& info, std::uint64_t inputBytes, std::uint64_t allowance) {
+  const std::uint64_t width = info.image_width, height = info.image_height;
+  const std::string claimed = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  std::uint64_t needed = width * height * 3;
+  if (info.progressive_mode || info.buffered_image) {
+    for (int c = 0; c < info.num_components; ++c) {
+      const jpeg_component_info& component = info.comp_info[c];
+      needed += static_cast<std::uint64_t>(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2 *
+                sizeof(JCOEF);
+    }
+  }
+  if (needed > allowance)
+    return "its " + claimed + " would need " + Gigabytes(needed, true) + " GB, more than the " +
+           Gigabytes(allowance, false) + " GB this process may still take";
+  if (info.arith_code) return "";
+  // The library counts a scan's MCUs only when decoding starts; the header
+  // has given the sampling factors and each component's blocks.
+  std::uint64_t blocks = 0;
+  if (info.comps_in_scan == 1) {
+    blocks = static_cast<std::uint64_t>(info.cur_comp_info[0]->width_in_blocks) * info.cur_comp_info[0]->height_in_blocks;
+  } else {
+    const auto roundedUp = [](std::uint64_t a, std::uint64_t b) { return b == 0 ? 0 : (a + b - 1) / b; };
+    const std::uint64_t mcus = roundedUp(width, static_cast<std::uint64_t>(info.max_h_samp_factor) * DCTSIZE) *
+                               roundedUp(height, static_cast<std::uint64_t>(info.max_v_samp_factor) * DCTSIZE);
+    std::uint64_t blocksPerMcu = 0;
+    for (int c = 0; c < info.comps_in_scan; ++c)
+      blocksPerMcu += static_cast<std::uint64_t>(info.cur_comp_info[c]->h_samp_factor) * info.cur_comp_info[c]->v_samp_factor;
+    blocks = mcus * blocksPerMcu;
+  }
+  if (inputBytes < blocks / 8)
+    return "its " + std::to_string(inputBytes) + " bytes cannot hold the " + claimed + " its header claims";
+  return "";
+}
 
 // Creates the decompressor over the input and reads the headers up to the
 // first scan. False with the reason in decoder->failure.message on failure.
@@ -116,7 +169,8 @@ class DecoderOwner {
   throw std::runtime_error("Cannot decode JPEG file " + name + ": " + reason);
 }
 
-std::unique_ptr<platform::TBitmap24> Decode(const JpegInput& input, const std::string& nameForMessages, int maxSide) {
+std::unique_ptr<platform::TBitmap24> Decode(const JpegInput& input, const std::string& nameForMessages, int maxSide,
+                                            std::uint64_t memoryAllowance) {
   DecoderOwner owner;
   JpegDecoder* decoder = owner.get();
   if (!ReadHeader(decoder, input)) FailDecoding(nameForMessages, decoder->failure.message);
@@ -130,6 +184,9 @@ std::unique_ptr<platform::TBitmap24> Decode(const JpegInput& input, const std::s
     FailDecoding(nameForMessages, std::to_string(width) + " x " + std::to_string(height) +
                                       " pixels is larger than " + std::to_string(limit) + " pixels a side");
   }
+
+  if (const std::string refusal = ClaimRefusal(decoder->info, input.size, memoryAllowance); !refusal.empty())
+    FailDecoding(nameForMessages, refusal);
 
   auto bitmap = std::make_unique<platform::TBitmap24>(static_cast<int>(width), static_cast<int>(height));
   if (!ReadPixels(decoder, bitmap->ScanLine(0), bitmap->RowBytes(), bitmap->Width(), bitmap->Height())) {
@@ -149,8 +206,10 @@ struct FileCloser {
 }  // namespace
 
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t* data, std::size_t size,
-                                                              const std::string& nameForMessages, int maxSide) {
-  return Decode(JpegInput{nullptr, data, size}, nameForMessages, maxSide);
+                                                              const std::string& nameForMessages, int maxSide,
+                                                              std::optional<std::uint64_t> memoryAllowance) {
+  return Decode(JpegInput{nullptr, data, size}, nameForMessages, maxSide,
+                memoryAllowance ? *memoryAllowance : AvailableMemoryBytes());
 }
 
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName) {
@@ -165,7 +224,8 @@ std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName)
   std::unique_ptr<std::FILE, FileCloser> file(::fdopen(input.Descriptor(), "rb"));
   if (!file) FailReading(fileName, std::strerror(errno));
   input.Release();  // the stream closes it now
-  return Decode(JpegInput{file.get(), nullptr, 0}, fileName, kMaxJpegSide);
+  return Decode(JpegInput{file.get(), nullptr, static_cast<std::size_t>(input.Size())}, fileName, kMaxJpegSide,
+                AvailableMemoryBytes());
 }
 
 }  // namespace landscape

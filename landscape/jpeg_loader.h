@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/bitmap24.h"
@@ -28,15 +29,22 @@ inline constexpr std::uint64_t kMaxJpegFileBytes = 2ull * 3 * kMaxJpegSide * kMa
 // open never blocks) or is larger than kMaxJpegFileBytes; a message naming the
 // file when it is not a decodable JPEG (truncated or corrupt data counts, even
 // where the library itself would only warn and fill in), is CMYK, or is larger
-// than kMaxJpegSide pixels a side. Never ends the process; releases everything
-// it took on every path.
+// than kMaxJpegSide pixels a side. From the header alone, before any pixel is
+// made, it refuses a picture whose decoding would need more memory than the
+// process may still take (AvailableMemoryBytes) and one whose first scan
+// needs more bytes than the file has (a header claiming a size its data
+// cannot hold). Never ends the process; releases everything it took on every
+// path.
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName);
 
 // The same decoding from a buffer of size bytes (data may be null when size is
 // 0). nameForMessages stands for the file in error messages; maxSide (at most
-// kMaxJpegSide) lowers the size limit, which a fuzzer uses to stay fast.
+// kMaxJpegSide) lowers the size limit, which a fuzzer uses to stay fast;
+// memoryAllowance, when given, stands for the memory the process may still
+// take.
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t* data, std::size_t size,
                                                               const std::string& nameForMessages,
-                                                              int maxSide = kMaxJpegSide);
+                                                              int maxSide = kMaxJpegSide,
+                                                              std::optional<std::uint64_t> memoryAllowance = {});
 
 }  // namespace landscape

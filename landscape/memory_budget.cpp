@@ -1,10 +1,12 @@
 #include "landscape/memory_budget.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -50,44 +52,21 @@ std::string Gigabytes(std::uint64_t bytes, bool roundUp) {
   return whole ? std::to_string(steps) : std::to_string(steps / 10) + "." + std::to_string(steps % 10);
 }
 
-}  // namespace
-
-std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
-  const long double cells = std::ldexp(1.0L, std::clamp(build.Depth, 0, 62));
-  const long double scale = std::max(build.TextureScale, 1);
-  const long double points = (cells + 1) * (cells + 1);
-  const long double lightTexels = points * scale * scale;
-  const long double tileTexels = cells * cells * scale * scale;
-
-  // Every step runs with the height and normal maps; the light map follows, and
-  // stays while the tile textures are made.
-  const long double maps = points * (kHeightBytes + kNormalBytes) + lightTexels * kLightBytes;
-  const long double tiles = build.LandCover ? tileTexels * kTileTexelBytes : 0;
-  const long double building = maps + tiles;
-  // After the build the normal and light maps are gone; the view then shows
-  // the heights with every tile texture.
-  const long double farFieldSide =
-      std::min(cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
-  const long double viewing =
-      build.View ? points * (kHeightBytes + kViewPointBytes) + tiles +
-                       (build.LandCover ? tileTexels * kViewTexelBytes : 0) +
-                       farFieldSide * farFieldSide * kFarFieldTexelBytes
-                 : 0;
-  return Saturated(std::max(building, viewing) + kWorkingBytes);
+// The whole of a small text file, empty when it cannot be read.
+std::string SmallFile(const std::string& path) {
+  std::string text;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    char buffer[4096];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    text.assign(buffer, n);
+    std::fclose(f);
+  }
+  return text;
 }
 
-std::string NotEnoughMemoryMessage(int depth) {
-  return "Not enough memory for a landscape of depth " + std::to_string(depth);
-}
-
-void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes) {
-  const std::uint64_t needed = EstimateBuildPeakBytes(build);
-  if (needed <= availableBytes) return;
-  throw NotEnoughMemoryError(NotEnoughMemoryMessage(build.Depth) + ": about " + Gigabytes(needed, true) +
-                             " GB needed, " + Gigabytes(availableBytes, false) + " GB available");
-}
-
-std::uint64_t AvailableMemoryBytes() {
+// MemAvailable from /proc/meminfo, or the physical memory when that cannot be
+// read.
+std::uint64_t MemAvailableBytes() {
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
     char line[256];
     while (std::fgets(line, sizeof line, f)) {
@@ -104,6 +83,168 @@ std::uint64_t AvailableMemoryBytes() {
   if (pages > 0 && pageSize > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   return std::numeric_limits<std::uint64_t>::max();
 }
+
+// A "Key: N kB" line of /proc/self/status, in kilobytes; 0 when missing.
+std::uint64_t StatusKilobytes(const char* key) {
+  std::uint64_t kilobytes = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned long long kb = 0;
+      if (std::strncmp(line, key, keyLength) == 0 && std::sscanf(line + keyLength, " %llu", &kb) == 1) {
+        kilobytes = kb;
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  return kilobytes;
+}
+
+// The tightest headroom of the memory cgroups this process lies in, from its
+// own up to the root of each hierarchy that is mounted: cgroup v2's
+// memory.max and memory.current ("0::/path"), or v1's memory controller
+// ("N:memory:/path"). Inside a container the path may name folders its view
+// lacks; those are skipped.
+std::uint64_t CgroupsHeadroom() {
+  std::uint64_t tightest = std::numeric_limits<std::uint64_t>::max();
+  const std::string cgroups = SmallFile("/proc/self/cgroup");
+  std::size_t start = 0;
+  while (start < cgroups.size()) {
+    std::size_t end = cgroups.find('\n', start);
+    if (end == std::string::npos) end = cgroups.size();
+    const std::string line = cgroups.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    std::string path = line.substr(second + 1);
+    std::string mount, limitFile, usageFile;
+    if (line.compare(0, 2, "0:") == 0 && controllers.empty()) {
+      mount = "/sys/fs/cgroup";
+      limitFile = "memory.max";
+      usageFile = "memory.current";
+    } else if (controllers == "memory" || controllers.find("memory,") == 0 ||
+               controllers.find(",memory") != std::string::npos) {
+      mount = "/sys/fs/cgroup/memory";
+      limitFile = "memory.limit_in_bytes";
+      usageFile = "memory.usage_in_bytes";
+    } else {
+      continue;
+    }
+    for (;;) {
+      const std::string folder = mount + (path == "/" ? "" : path) + "/";
+      tightest = std::min(tightest, CgroupHeadroomOf(SmallFile(folder + limitFile), SmallFile(folder + usageFile)));
+      if (path.empty() || path == "/") break;
+      const std::size_t slash = path.find_last_of('/');
+      path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+  }
+  return tightest;
+}
+
+}  // namespace
+
+namespace {
+
+// The counts a build's memory follows from.
+struct BuildCounts {
+  long double Cells, Points, LightTexels, TileTexels;
+};
+
+BuildCounts CountsOf(const BuildMemoryShape& build) {
+  const long double cells = std::ldexp(1.0L, std::clamp(build.Depth, 0, 62));
+  const long double scale = std::max(build.TextureScale, 1);
+  const long double points = (cells + 1) * (cells + 1);
+  return {cells, points, points * scale * scale, cells * cells * scale * scale};
+}
+
+long double TileBytes(const BuildMemoryShape& build, const BuildCounts& n) {
+  return build.LandCover ? n.TileTexels * kTileTexelBytes : 0;
+}
+
+// After the build the normal and light maps are gone; the heights stay with
+// every tile texture, and a view shows them.
+long double HeldBytes(const BuildMemoryShape& build, const BuildCounts& n) {
+  const long double kept = n.Points * kHeightBytes + TileBytes(build, n);
+  if (!build.View) return kept;
+  const long double farFieldSide =
+      std::min(n.Cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
+  return kept + n.Points * kViewPointBytes + (build.LandCover ? n.TileTexels * kViewTexelBytes : 0) +
+         farFieldSide * farFieldSide * kFarFieldTexelBytes;
+}
+
+std::uint64_t SaturatedSum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+}  // namespace
+
+std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
+  const BuildCounts n = CountsOf(build);
+  // Every step runs with the height and normal maps; the light map follows, and
+  // stays while the tile textures are made.
+  const long double maps = n.Points * (kHeightBytes + kNormalBytes) + n.LightTexels * kLightBytes;
+  const long double building = maps + TileBytes(build, n);
+  return Saturated(std::max(building, HeldBytes(build, n)) + kWorkingBytes);
+}
+
+std::uint64_t EstimateLandscapeHeldBytes(const BuildMemoryShape& build) {
+  return Saturated(HeldBytes(build, CountsOf(build)));
+}
+
+BuildRoom EnsureReplacementFits(const BuildMemoryShape& build, const BuildMemoryShape* replaced,
+                                std::uint64_t availableBytes) {
+  const std::uint64_t freed = replaced ? EstimateLandscapeHeldBytes(*replaced) : 0;
+  EnsureBuildFits(build, SaturatedSum(availableBytes, freed));
+  return EstimateBuildPeakBytes(build) <= availableBytes ? BuildRoom::BesideTheReplaced
+                                                         : BuildRoom::OnlyInPlaceOfTheReplaced;
+}
+
+std::string NotEnoughMemoryMessage(int depth) {
+  return "Not enough memory for a landscape of depth " + std::to_string(depth);
+}
+
+void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes) {
+  const std::uint64_t needed = EstimateBuildPeakBytes(build);
+  if (needed <= availableBytes) return;
+  throw NotEnoughMemoryError(NotEnoughMemoryMessage(build.Depth) + ": about " + Gigabytes(needed, true) +
+                             " GB needed, " + Gigabytes(availableBytes, false) + " GB available");
+}
+
+std::uint64_t SmallestHeadroom(const MemoryLimits& limits) {
+  const auto headroom = [](std::uint64_t limit, std::uint64_t used) { return limit > used ? limit - used : 0; };
+  return std::min({limits.Available, headroom(limits.AddressSpaceLimit, limits.AddressSpaceUsed),
+                   headroom(limits.DataLimit, limits.DataUsed), limits.CgroupHeadroom});
+}
+
+std::uint64_t CgroupHeadroomOf(const std::string& limitText, const std::string& usageText) {
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  unsigned long long limit = 0, usage = 0;
+  if (std::sscanf(limitText.c_str(), "%llu", &limit) != 1 || std::sscanf(usageText.c_str(), "%llu", &usage) != 1)
+    return kNone;
+  return limit > usage ? limit - usage : 0;
+}
+
+MemoryLimits CurrentMemoryLimits() {
+  MemoryLimits limits;
+  limits.Available = MemAvailableBytes();
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    limits.AddressSpaceLimit = limit.rlim_cur;
+    limits.AddressSpaceUsed = StatusKilobytes("VmSize:") * 1024u;
+  }
+  if (::getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    limits.DataLimit = limit.rlim_cur;
+    limits.DataUsed = StatusKilobytes("VmData:") * 1024u;
+  }
+  limits.CgroupHeadroom = CgroupsHeadroom();
+  return limits;
+}
+
+std::uint64_t AvailableMemoryBytes() { return SmallestHeadroom(CurrentMemoryLimits()); }
 
 void EnsureAllocatable(std::size_t count, std::size_t elementSize) {
   if (elementSize != 0 && count > std::numeric_limits<std::size_t>::max() / elementSize) throw std::bad_alloc();

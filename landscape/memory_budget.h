@@ -27,6 +27,11 @@ struct BuildMemoryShape {
 // already is not included. Saturates at the largest std::uint64_t.
 std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build);
 
+// What a finished landscape of that shape holds while it lasts: the heights
+// and tile textures and, with a view, what the view adds (as in
+// EstimateBuildPeakBytes). Saturates at the largest std::uint64_t.
+std::uint64_t EstimateLandscapeHeldBytes(const BuildMemoryShape& build);
+
 // The failure of EnsureBuildFits.
 class NotEnoughMemoryError : public std::runtime_error {
  public:
@@ -44,8 +49,46 @@ std::string NotEnoughMemoryMessage(int depth);
 // amount rounded down, so the need never reads as less than what is there.
 void EnsureBuildFits(const BuildMemoryShape& build, std::uint64_t availableBytes);
 
-// The memory the system can give this process now: MemAvailable from
-// /proc/meminfo, or the physical memory when that cannot be read.
+// Where a build that replaces a landscape finds its memory.
+enum class BuildRoom {
+  BesideTheReplaced,       // it fits while the landscape it replaces is still held
+  OnlyInPlaceOfTheReplaced,  // it fits only once that landscape is freed
+};
+
+// EnsureBuildFits for a build that replaces a landscape of shape replaced (none
+// when null): the memory that landscape holds counts as available, so a build
+// is refused only when it cannot fit even in its place; says whether it also
+// fits beside it.
+BuildRoom EnsureReplacementFits(const BuildMemoryShape& build, const BuildMemoryShape* replaced,
+                                std::uint64_t availableBytes);
+
+// What limits the memory this process may still take, each in bytes; the
+// largest std::uint64_t where nothing limits.
+struct MemoryLimits {
+  std::uint64_t Available = UINT64_MAX;  // MemAvailable of /proc/meminfo (or the physical memory)
+  std::uint64_t AddressSpaceLimit = UINT64_MAX, AddressSpaceUsed = 0;  // RLIMIT_AS (ulimit -v), VmSize
+  std::uint64_t DataLimit = UINT64_MAX, DataUsed = 0;                  // RLIMIT_DATA (ulimit -d), VmData
+  std::uint64_t CgroupHeadroom = UINT64_MAX;  // the tightest cgroup's limit less its use
+};
+
+// The smallest of the limits' headrooms: what is available, and what each
+// limit leaves above its use (0 when the use is over the limit).
+std::uint64_t SmallestHeadroom(const MemoryLimits& limits);
+
+// The headroom a cgroup's memory files leave: limitText (memory.max, or
+// cgroup v1's memory.limit_in_bytes: a number of bytes, or "max") less
+// usageText (memory.current, memory.usage_in_bytes). The largest
+// std::uint64_t when the limit is "max" or either cannot be read.
+std::uint64_t CgroupHeadroomOf(const std::string& limitText, const std::string& usageText);
+
+// The limits of this process now: /proc/meminfo, its resource limits and
+// /proc/self/status, and every memory cgroup it lies in, up to the root
+// (cgroup v2's memory.max, or v1's memory controller).
+MemoryLimits CurrentMemoryLimits();
+
+// The memory this process can still take now: SmallestHeadroom of
+// CurrentMemoryLimits(), so that a ulimit or a container's limit counts as
+// much as the machine's free memory.
 std::uint64_t AvailableMemoryBytes();
 
 // Throws std::bad_alloc when count x elementSize bytes overflow or exceed

@@ -1,5 +1,7 @@
 #include "platform/material_library.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -50,6 +52,26 @@ TGLLibMaterial* TGLMaterialLibrary::LibMaterialByName(const std::string& name) {
 const TGLLibMaterial* TGLMaterialLibrary::LibMaterialByName(const std::string& name) const {
   const auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
+}
+
+void TGLMaterialLibrary::MoveMaterialsFrom(TGLMaterialLibrary& other) {
+  if (&other == this) return;
+  for (const auto& m : other.materials_) {
+    if (byName_.count(m->Name) != 0) throw std::logic_error("The material " + m->Name + " is already in the library");
+    if (m->UserCount != 0) throw std::logic_error("The material " + m->Name + " is in use");
+  }
+  // Room first, so that a failure leaves both libraries as they were.
+  materials_.reserve(materials_.size() + other.materials_.size());
+  byName_.reserve(byName_.size() + other.materials_.size());
+  for (auto& m : other.materials_) {
+    byName_.emplace(m->Name, m.get());
+    materials_.push_back(std::move(m));
+  }
+  other.materials_.clear();
+  other.byName_.clear();
+  // Handles the other library released are still to be deleted by the drawing layer.
+  releasedHandles_.insert(releasedHandles_.end(), other.releasedHandles_.begin(), other.releasedHandles_.end());
+  other.releasedHandles_.clear();
 }
 
 int TGLMaterialLibrary::DeleteUnusedMaterials() {

@@ -93,6 +93,12 @@ class TGLMaterialLibrary {
     if (material.UserCount > 0) --material.UserCount;
   }
 
+  // Moves every material of other, in its order and under its name, to the end
+  // of this library; other is left empty. Throws std::logic_error, moving
+  // nothing, when a name is present in both (free the materials of that name
+  // here first) or a material of other is in use.
+  void MoveMaterialsFrom(TGLMaterialLibrary& other);
+
   // Deletes every material that nothing uses, in passes from the last material
   // to the first, until a pass deletes nothing; releases their graphics textures.
   // Returns how many materials went. Their names become free again.

@@ -1,9 +1,6 @@
 // Output files are written whole or not at all, whatever writes them.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,63 +27,12 @@
 #include "export/splat_png.h"
 #include "export/terrain_mesh.h"
 #include "export/texture_png.h"
+#include "full_folder.h"
 #include "shading_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder in which writing fails for lack of room after 64 KiB: a small
-// tmpfs mounted on it where the test may mount one, else a file-size limit on
-// the process (writes past it fail with "File too large"). The folder holds
-// an older output file, which a failed write must leave as it was.
-class FullFolder {
- public:
-  FullFolder() {
-    char pattern[] = "/tmp/orvanta_full_XXXXXX";
-    if (!::mkdtemp(pattern)) return;
-    path_ = pattern;
-    mounted_ = ::mount("tmpfs", pattern, "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-    if (!mounted_) {
-      ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
-      rlimit limit = previousLimit_;
-      limit.rlim_cur = 64 * 1024;
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      previousSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-    }
-    std::ofstream(path_ + "/old.out") << "older output";
-  }
-  ~FullFolder() {
-    if (path_.empty()) return;
-    if (mounted_) {
-      ::umount2(path_.c_str(), MNT_DETACH);
-    } else {
-      ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
-      ::signal(SIGXFSZ, previousSignal_);
-    }
-    fs::remove_all(path_);
-  }
-  FullFolder(const FullFolder&) = delete;
-  FullFolder& operator=(const FullFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  const char* Reason() const { return mounted_ ? "No space left on device" : "File too large"; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-    return names;
-  }
-  std::string OldContent() const {
-    std::ifstream in(path_ + "/old.out");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  rlimit previousLimit_{};
-  sighandler_t previousSignal_ = SIG_DFL;
-};
 
 // Pseudo-random bytes, which no compression shrinks.
 std::uint8_t NoiseByte(std::uint32_t k) {
@@ -104,20 +50,6 @@ landscape::tMapOfSingle NoiseHeights(int side) {
   for (int x = 0; x < side; ++x)
     for (int y = 0; y < side; ++y) heights[x][y] = NoiseByte(static_cast<std::uint32_t>(x * 7919 + y)) * 16.0f + y;
   return heights;
-}
-
-// A normal map of side x side unit normals in noise directions.
-landscape::tMapOfVector NoiseNormals(int side) {
-  landscape::tMapOfVector normals;
-  normals.Resize(side);
-  for (int x = 0; x < side; ++x)
-    for (int y = 0; y < side; ++y) {
-      const std::uint32_t k = static_cast<std::uint32_t>(x * 7919 + y);
-      const float a = NoiseByte(3 * k) / 255.0f - 0.5f, b = NoiseByte(3 * k + 1) / 255.0f - 0.5f;
-      const float length = std::sqrt(a * a + 1 + b * b);
-      normals[x][y] = {a / length, 1 / length, b / length, 0};
-    }
-  return normals;
 }
 
 // Writes path through write(file) and commits it, as an export does.
@@ -200,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Writer{"normals_png",
                [](const std::string& path) {
-                 Committed(path, [](auto& file) { exporting::WriteNormalsPng(file, NoiseNormals(257)); });
+                 Committed(path, [](auto& file) { exporting::WriteNormalsPng(file, NoiseHeights(257), {}, false); });
                }},
         Writer{"light_png",
                [](const std::string& path) {
@@ -218,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
         Writer{"glb",
                [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
-                 exporting::WriteGlb(path, exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true), nullptr);
+                 exporting::WriteGlb(path, exporting::GridMesh(heights, {}, false, true), nullptr);
                }},
         Writer{"obj",
                [](const std::string& path) {
                  const landscape::tMapOfSingle heights = NoiseHeights(257);
                  // Its material file goes beside it and must not stay behind either.
                  exporting::AtomicFile obj(path), mtl(path + ".mtl");
-                 exporting::WriteObj(obj, mtl, "x.mtl", exporting::GridMesh(heights, NoiseNormals(257), {}, {}, true),
+                 exporting::WriteObj(obj, mtl, "x.mtl", exporting::GridMesh(heights, {}, false, true),
                                      "texture.png");
                  obj.Commit();
                  mtl.Commit();
@@ -241,10 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GridMeshSource, EveryRangeEqualsTheWholeMesh) {
   constexpr int kSide = 9;
   const landscape::tMapOfSingle heights = NoiseHeights(kSide);
-  const landscape::tMapOfVector normals = NoiseNormals(kSide);
-  const exporting::AxisScale frame{1.5, 0.03, 2.25}, normalFrame{1.5, 1.0 / 128, 2.25};
-  const exporting::TerrainMesh whole = exporting::GridMesh(heights, normals, frame, normalFrame, true);
-  const exporting::GridMeshSource source(heights, normals, frame, normalFrame, true);
+  const exporting::AxisScale frame{1.5, 0.03, 2.25};
+  const exporting::TerrainMesh whole = exporting::GridMesh(heights, frame, true, true);
+  const exporting::GridMeshSource source(heights, frame, true, true);
   ASSERT_EQ(source.VertexCount(), whole.VertexCount());
   ASSERT_EQ(source.TriangleCount(), whole.TriangleCount());
   struct Range {
@@ -272,7 +203,7 @@ TEST(GridMeshSource, EveryRangeEqualsTheWholeMesh) {
   }
 }
 
-TEST(CommitQueue, AFailedCommitIsReportedAndTheFilesAfterItLeaveNone) {
+TEST(CommitQueue, AFailedCompletionIsReportedAndNoneOfTheFilesIsLeft) {
   const fs::path folder = fs::temp_directory_path() / ("orvanta_commits_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   auto file = [&](const char* name, const char* failure) {
@@ -281,23 +212,50 @@ TEST(CommitQueue, AFailedCommitIsReportedAndTheFilesAfterItLeaveNone) {
     if (failure) f->SetFailure(failure);
     return f;
   };
+  std::vector<std::string> failures;
   {
-    exporting::CommitQueue queue;
-    queue.Commit(file("first.out", nullptr));
-    queue.Commit(file("second.out", "the disk went away"));
-    queue.Commit(file("third.out", nullptr));
+    exporting::CommitQueue queue([&](std::exception_ptr failure) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const exporting::WriteError& e) {
+        failures.push_back(e.what());
+      }
+    });
+    queue.Complete(file("first.out", nullptr));
+    queue.Complete(file("second.out", "the disk went away"));
+    queue.Complete(file("third.out", nullptr));
     while (!queue.AllDone(std::chrono::milliseconds(100))) {
     }
+    const std::string expected = "cannot write " + (folder / "second.out").string() + ": the disk went away";
     try {
-      queue.Committed();
-      ADD_FAILURE() << "a failed file was committed";
+      queue.Completed();
+      ADD_FAILURE() << "a failed file was completed";
     } catch (const exporting::WriteError& e) {
-      EXPECT_EQ(std::string(e.what()), "cannot write " + (folder / "second.out").string() + ": the disk went away");
+      EXPECT_EQ(std::string(e.what()), expected);
     }
+    EXPECT_THROW(queue.PublishAll(), exporting::WriteError);
+    EXPECT_EQ(failures, std::vector<std::string>{expected});
   }
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"first.out"});
+  EXPECT_TRUE(fs::is_empty(folder)) << "neither the complete files nor a temporary stay";
+  fs::remove_all(folder);
+}
+
+TEST(CommitQueue, PublishesTheCompletedFilesInTheirOrderOnlyWhenAsked) {
+  const fs::path folder = fs::temp_directory_path() / ("orvanta_publish_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  exporting::CommitQueue queue;
+  for (const char* name : {"b.out", "a.out"}) {
+    auto f = std::make_unique<exporting::AtomicFile>((folder / name).string());
+    f->Append(name, 5);
+    queue.Complete(std::move(f));
+  }
+  while (!queue.AllDone(std::chrono::milliseconds(100))) {
+  }
+  EXPECT_FALSE(fs::exists(folder / "a.out")) << "published before the set was complete";
+  EXPECT_FALSE(fs::exists(folder / "b.out")) << "published before the set was complete";
+  EXPECT_EQ(queue.PublishAll(), (std::vector<std::string>{(folder / "b.out").string(), (folder / "a.out").string()}));
+  EXPECT_TRUE(fs::exists(folder / "a.out"));
+  EXPECT_TRUE(fs::exists(folder / "b.out"));
   fs::remove_all(folder);
 }
 

@@ -24,8 +24,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "app/core/cancellation.h"
 #include "app/core/land_cover_schemes.h"
 #include "app/gauge.h"
 #include "app/radio_group.h"
@@ -196,19 +198,23 @@ class ApplyTest : public QObject {
 
   void missingImagesFailTheBuildAndCleanUp() {
     QVERIFY(guitest::FirstBuild(W(), 4));
+    const landscape::tGLFractalHDS* before = W().Landscape.get();
+    const int materials = W().GLMaterialLibrary1.Count();
     WorkingFolder empty(false);
     W().ImageFolders = {""};  // the working folder only
     W().tbRoughness->setValue(6);  // a change is pending
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(session_->Errors.Messages, QStringList{QStringLiteral("Cannot open file mousse_1.jpg")});
+    QCOMPARE(session_->Errors.Messages,
+             QStringList{QStringLiteral("Cannot open file mousse_1.jpg\nThe landscape on screen is kept.")});
     QVERIFY(!dlgProgress->isVisible());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(W().ViewActive);
     QVERIFY(W().AsyncTimer1.Enabled());
-    QVERIFY(!W().Landscape);  // dropped with its memory; the view is empty
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
-    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
+    QCOMPARE(W().Landscape.get(), before);  // the landscape on screen stays, attached again
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), before);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), materials);  // nothing of the failed build joined them
     QVERIFY(W().btApply->isEnabled());
+    QVERIFY(W().btExport->isEnabled());
     QVERIFY(!W().Building);
   }
 
@@ -253,8 +259,12 @@ class ApplyTest : public QObject {
     const QString installed = prefix.filePath(QStringLiteral("bin/orvanta-gen"));
     QVERIFY(QFile::copy(QStringLiteral(ORVANTA_GEN_PATH), installed));
     const auto [missingCode, missingMessage] = gen(installed);
-    QCOMPARE(missingCode, 1);
-    QVERIFY2(missingMessage.contains(QStringLiteral("Cannot open file mousse_1.jpg")), qPrintable(missingMessage));
+    // Refused before the build, saying where images are looked for.
+    QCOMPARE(missingCode, 2);
+    QVERIFY2(missingMessage.contains(QStringLiteral("mousse_1.jpg")) &&
+                 missingMessage.contains(QStringLiteral("in none of the folders where images are looked for (the "
+                                                        "working folder)")),
+             qPrintable(missingMessage));
     QVERIFY(QFile::link(images.Path(), prefix.filePath(QStringLiteral("share/orvanta/textures"))));
     const auto [code, message] = gen(installed);
     QVERIFY2(code == 0, qPrintable(message));
@@ -278,13 +288,16 @@ class ApplyTest : public QObject {
     QVERIFY(guitest::FirstBuild(W(), 4));
     W().ckTexture->setChecked(false);
     W().edDefaultTexture->setText(QStringLiteral("no-such-picture.png"));
+    const landscape::tGLFractalHDS* before = W().Landscape.get();
+    const int materials = W().GLMaterialLibrary1.Count();
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(session_->Errors.Messages, QStringList{QStringLiteral("Could not open file: no-such-picture.png")});
-    QVERIFY(!W().Landscape);  // never built, dropped
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
-    QCOMPARE(W().GLMaterialLibrary1.Count(), 0);
+    QCOMPARE(session_->Errors.Messages,
+             QStringList{QStringLiteral("Could not open file: no-such-picture.png\nThe landscape on screen is kept.")});
+    QCOMPARE(W().Landscape.get(), before);  // the new one never built, dropped
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), before);
+    QCOMPARE(W().GLMaterialLibrary1.Count(), materials);  // no "Default" of the failed one
     QVERIFY(W().btApply->isEnabled());
-    QVERIFY(W().ViewActive);  // the fly-over keeps running over an empty view
+    QVERIFY(W().ViewActive);  // the fly-over keeps running
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
@@ -318,22 +331,25 @@ class ApplyTest : public QObject {
     W().ckTexture->setChecked(false);
     W().edDefaultTexture->setText(path);
     QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(session_->Errors.Messages, QStringList{message.arg(path)});
+    QCOMPARE(session_->Errors.Messages,
+             QStringList{message.arg(path) + QStringLiteral("\nThe landscape on screen is kept.")});
     QVERIFY(W().btApply->isEnabled());
     QVERIFY(!W().Building);
   }
 
   void depthTooLargeForMemoryIsReported() {
     QVERIFY(guitest::FirstBuild(W(), 4));
+    const landscape::tGLFractalHDS* before = W().Landscape.get();
     W().seDepth->SetValue(25);
     QVERIFY(!guitest::Apply(W()));
     QCOMPARE(session_->Errors.Messages.size(), 1);
-    // Refused from its estimate, before a landscape of that depth exists.
+    // Refused from its estimate, before a landscape of that depth exists and
+    // before the one on screen is touched.
     QVERIFY2(session_->Errors.Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25: about ")) &&
-                 session_->Errors.Messages[0].endsWith(QStringLiteral(" GB available")),
+                 session_->Errors.Messages[0].endsWith(QStringLiteral(" GB available\nThe landscape on screen is kept.")),
              qPrintable(session_->Errors.Messages[0]));
-    QVERIFY(!W().Landscape);
-    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), nullptr);
+    QCOMPARE(W().Landscape.get(), before);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), before);
     QVERIFY(!W().Building);
     // The window stays usable: the next build works.
     W().seDepth->SetValue(4);
@@ -342,14 +358,16 @@ class ApplyTest : public QObject {
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), W().Landscape.get());
   }
 
-  // A failed build leaves nothing behind: the view is empty, and the next good
-  // build looks like a first one.
-  void failedThenGoodBuildLooksLikeAFirstOne_data() {
+  // A build refused, failed or cancelled with a depth-7 landscape on screen
+  // leaves that landscape drawn and exportable, and the next good build looks
+  // like a first one.
+  void failedBuildKeepsTheLandscapeOnScreen_data() {
     QTest::addColumn<QString>("failure");
     QTest::newRow("depth too large for memory") << "depth";
     QTest::newRow("missing image") << "image";
+    QTest::newRow("cancelled") << "cancel";
   }
-  void failedThenGoodBuildLooksLikeAFirstOne() {
+  void failedBuildKeepsTheLandscapeOnScreen() {
     QFETCH(QString, failure);
     W().Activated = false;
     W().show();
@@ -358,26 +376,43 @@ class ApplyTest : public QObject {
     const ViewAfterBuild first = ViewNow();
     QVERIFY(first.Triangles > 0);
 
+    const landscape::tGLFractalHDS* kept = W().Landscape.get();
+    const QByteArray heights = guitest::HeightBytes(*kept);
     const std::vector<std::string> folders = W().ImageFolders;
     WorkingFolder empty(false);
+    std::optional<guitest::YieldHookOverride> cancelling;
     if (failure == QLatin1String("depth")) {
       W().seDepth->SetValue(25);
-    } else {
+    } else if (failure == QLatin1String("image")) {
       W().ImageFolders = {""};
       W().tbRoughness->setValue(5);
+    } else {
+      W().tbRoughness->setValue(5);
+      cancelling.emplace([] {
+        dlgProgress->btCancel->click();
+        app::ThrowIfCancelRequested();  // as the window's own yield does
+      });
     }
-    QVERIFY(!guitest::Apply(W()));
-    QCOMPARE(session_->Errors.Messages.size(), 1);
-    QVERIFY(!W().Landscape);  // its memory released at once
+    QCOMPARE(guitest::Apply(W()), failure == QLatin1String("cancel"));  // a cancel is no failure
+    cancelling.reset();
+    QCOMPARE(session_->Errors.Messages.size(), failure == QLatin1String("cancel") ? 0 : 1);
+    if (!session_->Errors.Messages.isEmpty())
+      QVERIFY(session_->Errors.Messages[0].endsWith(QStringLiteral("\nThe landscape on screen is kept.")));
+    QCOMPARE(W().Landscape.get(), kept);
+    QCOMPARE(guitest::HeightBytes(*W().Landscape), heights);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), kept);
     QVERIFY(W().btApply->isEnabled());
+    QVERIFY(W().btExport->isEnabled());
     QVERIFY(app::Guarded([&] { W().FormActivate(); }));  // as when the message box closes
-    QCOMPARE(ViewNow().Triangles, 0);
+    const ViewAfterBuild after = ViewNow();
+    QCOMPARE(after.Triangles, first.Triangles);  // the same landscape still drawn
+    QCOMPARE(after.DepthOfView, first.DepthOfView);
 
     W().ImageFolders = folders;
     W().seDepth->SetValue(7);
     W().tbRoughness->setValue(app::PanelControlNamed("tbRoughness").Default);
     QVERIFY(guitest::Apply(W()));
-    QCOMPARE(session_->Errors.Messages.size(), 1);
+    QCOMPARE(session_->Errors.Messages.size(), failure == QLatin1String("cancel") ? 0 : 1);
     const ViewAfterBuild again = ViewNow();
     QCOMPARE(again.DepthOfView, first.DepthOfView);
     QCOMPARE(again.FogStart, first.FogStart);
@@ -391,9 +426,10 @@ class ApplyTest : public QObject {
     QCOMPARE(again.Triangles, first.Triangles);
   }
 
-  // "Cancel" stops a build at depth 10 through the yield hook (meant within a
-  // tenth of a second; bounded generously here, the time is printed), is no
-  // failure, and leaves nothing of the build behind.
+  // "Cancel" stops a first build at depth 10 through the yield hook (meant
+  // within a tenth of a second; bounded generously here, the time is printed),
+  // is no failure, and leaves nothing of the build behind: with no landscape
+  // before it, the view is empty.
   void cancelStopsABuildAndLeavesNothing() {
     W().Activated = true;
     W().show();
@@ -402,8 +438,8 @@ class ApplyTest : public QObject {
     QElapsedTimer sinceCancel;
     std::string stepCancelled;
     QTimer::singleShot(500, dlgProgress, [&] {
-      if (!dlgProgress->isVisible() || !W().Landscape) return;
-      stepCancelled = W().Landscape->TaskName;
+      if (!dlgProgress->isVisible() || !W().LandscapeBeingBuilt) return;
+      stepCancelled = W().LandscapeBeingBuilt->TaskName;
       QTest::mouseClick(dlgProgress->btCancel, Qt::LeftButton);
       sinceCancel.start();
     });
@@ -438,7 +474,7 @@ class ApplyTest : public QObject {
     {
       guitest::YieldHookOverride hook([&] {
         if (calls++ != 0) return;
-        during = W().Landscape.get();
+        during = W().LandscapeBeingBuilt;
         applyEnabledDuring = W().btApply->isEnabled();
         W().btApplyClick();  // as a click delivered from inside the build would
         W().tbAmplitude->setValue(90);  // a change during the build
@@ -447,7 +483,7 @@ class ApplyTest : public QObject {
     }
     QVERIFY(calls > 0);
     QVERIFY(!applyEnabledDuring);
-    QCOMPARE(W().Landscape.get(), during);  // not replaced mid-build
+    QCOMPARE(W().Landscape.get(), during);  // the build that ran is the one on screen, no other started
     QVERIFY(!W().btApply->isEnabled());     // the build's end disables it
   }
 

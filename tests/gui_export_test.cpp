@@ -3,15 +3,20 @@
 // for byte, as orvanta-gen's for the same settings.
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <memory>
+
+#include "app/core/cancellation.h"
 
 #include "app/dlgExportU.h"
 #include "gui_test_support.h"
+#include "platform/gl/scene_viewer.h"
 
 using guitest::FileBytes;
 
@@ -67,6 +72,75 @@ class ExportTest : public QObject {
     QCOMPARE(files.size(), 12);  // nine kinds, two with a second file, and landscape.json
     for (const QString& file : files)
       QVERIFY2(FileBytes(windowFolder + '/' + file) == FileBytes(genFolder + '/' + file), qPrintable(file));
+  }
+
+  // While the files are written the view keeps the landscape; then the bottom
+  // strip says how many files went where, for five seconds.
+  void anExportKeepsTheLandscapeShownAndSaysWhatItWrote() {
+    QVERIFY(guitest::FirstBuild(W(), 5));
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    const QString folder = InFolder("shown");
+    W().RunExportDialog = [&](TdlgExport& dialog) {
+      dialog.edFolder->setText(folder);
+      dialog.edPrefix->clear();
+      for (QCheckBox* box : dialog.ckKinds) box->setChecked(true);
+      dialog.seMeshTriangles->setValue(0);
+      return true;
+    };
+    // Looks at the view from the events the export lets through.
+    int looks = 0, shown = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+      if (!W().Exporting) return;
+      ++looks;
+      if (W().TerrainRenderer1.HeightDataSource() == W().Landscape.get() && W().SceneViewer1->isEnabled()) ++shown;
+    });
+    look.start(1);
+    const qint64 framesBefore = W().SceneViewer1->FramesDrawn();
+    QVERIFY(app::Guarded([&] { W().btExportClick(); }));
+    look.stop();
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
+    QVERIFY(looks > 0);
+    QCOMPARE(shown, looks);
+    QVERIFY(W().SceneViewer1->FramesDrawn() >= framesBefore);
+
+    const QLabel* status = W().findChild<QLabel*>(QStringLiteral("lblStatus"));
+    QVERIFY(status);
+    const int files = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
+    QCOMPARE(files, 12);
+    QCOMPARE(status->text(), QStringLiteral("Exported 12 files to ") + QDir::toNativeSeparators(folder));
+    QVERIFY(status->isVisible());
+    QTest::qWait(4000);
+    QVERIFY(!status->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().isEmpty(), 2500);
+  }
+
+  // A quit during an export stops it: none of its files and not the folder it
+  // made stay, and the window closes once the export has unwound.
+  void quittingDuringAnExportStopsItAndLeavesNothing() {
+    QVERIFY(guitest::FirstBuild(W(), 5));
+    const QString folder = InFolder("quit/here");
+    W().RunExportDialog = [&](TdlgExport& dialog) {
+      dialog.edFolder->setText(folder);
+      return true;
+    };
+    bool closedDuring = true;
+    int writingYields = 0;
+    {
+      guitest::YieldHookOverride hook([&] {
+        // As the event loop inside the export's yield would deliver a quit,
+        // once some files are under way.
+        if (W().Landscape->TaskName.rfind("Writing ", 0) == 0 && ++writingYields == 3) closedDuring = W().close();
+        app::ThrowIfCancelRequested();
+      });
+      QVERIFY(app::Guarded([&] { W().btExportClick(); }));
+    }
+    QVERIFY2(writingYields >= 3, "the export ended before the quit");
+    QVERIFY(!closedDuring);
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
+    QVERIFY(!QDir(InFolder("quit")).exists());
+    QTRY_VERIFY(!W().isVisible());  // closed once the export had unwound
   }
 };
 

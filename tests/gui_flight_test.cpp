@@ -136,6 +136,24 @@ class FlightTest : public QObject {
     QVERIFY(std::fabs(Camera().Position.z - before.z) < 1e-4);
   }
 
+  // Climbing stops where the depth of view just reaches the ground below, and
+  // a shorter depth of view brings the camera down to its new ceiling.
+  void climbingStopsAtTheCeiling() {
+    Build();
+    const float c = W().SceneViewer1->DummyCubeScale.y;
+    Tick(100.0, {app::VK_PRIOR, app::VK_SHIFT});
+    float ceiling = Camera().DepthOfView / c;
+    QCOMPARE(W().CameraAltitude, ceiling);
+    const float ground = W().SceneViewer1->InterpolatedGroundHeight(Camera().Position);
+    QVERIFY(std::fabs(Camera().Position.y - ground * c - Camera().DepthOfView) < 1e-3);
+    W().tbDepthOfView->setValue(5);
+    Tick(0.01, {});
+    ceiling = Camera().DepthOfView / c;
+    QCOMPARE(W().CameraAltitude, ceiling);
+    Tick(1.0, {app::VK_NEXT});
+    QCOMPARE(W().CameraAltitude, ceiling - 10);  // sinking is as before
+  }
+
   void pageDownBelowZeroLeavesAltitudeOne() {
     Build();
     W().CameraAltitude = 2;
@@ -196,6 +214,9 @@ class FlightTest : public QObject {
     QTest::newRow("drag up pitches") << QPoint(105, 80) << true << 0.0 << 20.0;
     QTest::newRow("exact diagonal pitches") << QPoint(115, 115) << true << 0.0 << -15.0;
     QTest::newRow("no button does nothing") << QPoint(160, 40) << false << 0.0 << 0.0;
+    // The tilt stops at 89 degrees: the view never turns over.
+    QTest::newRow("long drag up stops short of the zenith") << QPoint(100, -300) << true << 0.0 << 89.0;
+    QTest::newRow("long drag down stops short of the nadir") << QPoint(100, 500) << true << 0.0 << -89.0;
   }
   void mouseLook() {
     QFETCH(QPoint, to);
@@ -235,6 +256,40 @@ class FlightTest : public QObject {
              qPrintable(W().windowTitle()));
     QVERIFY(W().Timer1.isActive());
     QCOMPARE(W().Timer1.interval(), 1000);
+  }
+
+  // While nothing changes the view draws nothing, and the caption keeps the
+  // rate of the last second in which frames were drawn; a held key, a control
+  // of the "View" page and the mouse draw again.
+  void anIdleViewDrawsNothing() {
+    Build();
+    W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    const platform::gl::TGLSceneViewer& view = *W().SceneViewer1;
+    QTRY_VERIFY(view.FramesDrawn() > 0);
+    QTest::qWait(200);  // the frames asked for by the build and the showing
+    W().Timer1Timer();  // a second with frames
+    const QString caption = W().windowTitle();
+    QVERIFY2(!caption.startsWith(QStringLiteral("0.0 FPS")), qPrintable(caption));
+    const qint64 drawn = view.FramesDrawn();
+    QTest::qWait(1000);  // fly-over ticks with no key held and no time passing
+    QCOMPARE(view.FramesDrawn(), drawn);
+    W().Timer1Timer();
+    QCOMPARE(W().windowTitle(), caption);
+
+    session_->Run.HeldKeys = {app::VK_RIGHT};
+    session_->Run.Now += 100;
+    QTRY_VERIFY(view.FramesDrawn() > drawn);
+    session_->Run.HeldKeys.clear();
+    QTest::qWait(200);
+    const qint64 afterKey = view.FramesDrawn();
+    W().tbFogStart->setValue(W().tbFogStart->value() + 1);
+    QTRY_VERIFY(view.FramesDrawn() > afterKey);
+    QTest::qWait(200);
+    const qint64 afterControl = view.FramesDrawn();
+    SendMouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, {30, 10}, Qt::NoButton, Qt::LeftButton);
+    QTRY_VERIFY(view.FramesDrawn() > afterControl);
   }
 
   void escapeClosesTheWindowAndTheStepFinishes() {

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -256,12 +257,13 @@ class PanelTest : public QObject {
         {"TrackBar2", "*"},
         {"TrackBar3", "*"},
         {"TrackBar4", "*"},
+        {"ckMap", "The whole landscape in the view's top-right corner (M); a click on it moves the camera there"},
     };
     const QMap<QString, QString> captions = {
         {"ckSea", "Sea sur&face"},    {"ckCyclic", "&Cyclic"},       {"ckIsometric", "&Isometric"},
         {"ckSeaErosion", "Enabled"},  {"ckRainErosion", "Enabled"},  {"ckLifeErosion", "Enabled"},
         {"ckStepped", "Enabled"},     {"ckLighting", "Enabled"},     {"ckShadows", "Shado&ws"},
-        {"ckTexture", "Enabled"},     {"ckFog", "Enabled"},
+        {"ckTexture", "Enabled"},     {"ckFog", "Enabled"},          {"ckMap", "&Map"},
     };
     const QStringList disabled = {"tbScaleY", "tbScaleZ"};
     for (const app::PanelControl& c : app::kPanelControls) {
@@ -296,7 +298,7 @@ class PanelTest : public QObject {
     const char* rows[][2] = {
         {"&Depth:", "seDepth"},           {"&Seed:", "seSeed"},
         {"&Roughness:", "tbRoughness"},   {"&Amplitude:", "tbAmplitude"},
-        {"&Sea level:", "tbSeaLevel"},    {"&Transparency:", "tbTransparency"},
+        {"Sea le&vel:", "tbSeaLevel"},    {"&Transparency:", "tbTransparency"},
         {"Scale &X:", "tbScaleX"},        {"Scale &Y:", "tbScaleY"},
         {"Scale &Z:", "tbScaleZ"},        {"&Beach height:", "tbBeachHeight"},
         {"&Erosion rate:", "tbErosionRate"}, {"&Deposition rate:", "tbDepositionRate"},
@@ -503,6 +505,61 @@ class PanelTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), W().tbTransparency);
     QTest::keyClick(W().windowHandle(), Qt::Key_D, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), W().seDepth->Editor());
+  }
+
+  // Alt and a letter reach one control: no two captions on a page (nor the
+  // strip's buttons, always shown) share an accelerator.
+  void noTwoCaptionsOfAPageShareAnAccelerator() {
+    auto accelerator = [](const QString& text) {
+      for (qsizetype k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] != '&') continue;
+        if (text[k + 1] != '&') return text[k + 1].toLower();
+        ++k;  // "&&" is a plain ampersand
+      }
+      return QChar();
+    };
+    auto captionsOf = [&](QWidget* area, QMap<QChar, QString>& seen) {
+      QStringList texts;
+      for (QLabel* l : area->findChildren<QLabel*>()) texts << l->text();
+      for (QAbstractButton* b : area->findChildren<QAbstractButton*>()) texts << b->text();
+      for (QGroupBox* g : area->findChildren<QGroupBox*>()) texts << g->title();
+      for (const QString& text : texts) {
+        const QChar key = accelerator(text);
+        if (key.isNull()) continue;
+        QVERIFY2(!seen.contains(key), qPrintable(text + " and " + seen.value(key) + " share Alt+" + key));
+        seen.insert(key, text);
+      }
+    };
+    QMap<QChar, QString> strip;
+    captionsOf(W().Panel1, strip);
+    for (int page = 0; page < W().PageControl1->count(); ++page) {
+      QMap<QChar, QString> seen = strip;
+      captionsOf(W().PageControl1->widget(page), seen);
+    }
+    QTest::keyClick(W().windowHandle(), Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), W().tbSeaLevel);
+  }
+
+  // "Apply" answers Ctrl+Return and F5, also while a number is being typed,
+  // and its tooltip names both.
+  void applyAnswersItsShortcuts() {
+    QVERIFY2(W().btApply->toolTip().contains(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)),
+             qPrintable(W().btApply->toolTip()));
+    QVERIFY2(W().btApply->toolTip().contains(QStringLiteral("F5")), qPrintable(W().btApply->toolTip()));
+    W().btApply->disconnect(&W());  // the build that follows is another test's
+    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_Return, QKeyCombination(Qt::Key_F5)};
+    for (const QKeyCombination key : keys) {
+      W().btApply->setEnabled(true);
+      QSignalSpy clicks(W().btApply, &QPushButton::clicked);
+      W().seSeed->Editor()->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+      QTRY_COMPARE(clicks.count(), 1);  // after the button's press is shown
+    }
+    W().btApply->setEnabled(false);  // nothing pending: the keys do nothing
+    QSignalSpy clicks(W().btApply, &QPushButton::clicked);
+    QTest::keyClick(W().windowHandle(), Qt::Key_F5);
+    QTest::qWait(300);
+    QCOMPARE(clicks.count(), 0);
   }
 
   void panelSettingsAtDefaults() {

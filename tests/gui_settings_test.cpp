@@ -93,7 +93,7 @@ class SettingsTest : public QObject {
 
     app::KeptSettings chosen;
     for (const app::PanelControl& c : app::kPanelControls)
-      if (app::IsKept(c)) chosen.SetPosition(c, static_cast<int>(c.Default == c.Highest() ? c.Lowest() : c.Highest()));
+      chosen.SetPosition(c, static_cast<int>(c.Default == c.Highest() ? c.Lowest() : c.Highest()));
     chosen.DefaultTexture = "elsewhere/grass.png";
     nlohmann::ordered_json file = app::SettingsJson(chosen);
     file["colour"] = "green";

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -194,5 +195,54 @@ TEST(JpegLoader, SizeLimitAcceptsItsOwnValue) {
   EXPECT_NO_THROW(landscape::LoadJpegBitmapFromMemory(jpeg.data(), jpeg.size(), "small", 16));
   EXPECT_THROW(landscape::LoadJpegBitmapFromMemory(jpeg.data(), jpeg.size(), "small", 15), std::runtime_error);
 }
+
+// The message LoadJpegBitmapFromMemory throws, or "" when it decodes.
+std::string MemoryLoadError(const std::vector<std::uint8_t>& jpeg, std::optional<std::uint64_t> allowance) {
+  try {
+    landscape::LoadJpegBitmapFromMemory(jpeg.data(), jpeg.size(), "claim.jpg", landscape::kMaxJpegSide, allowance);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A grey picture of side x side pixels, one flat colour: the fewest bytes a
+// picture of that size can take.
+std::vector<std::uint8_t> FlatPicture(int side, bool progressive) {
+  const std::vector<std::uint8_t> grey(static_cast<std::size_t>(side) * side, 128);
+  return tools::EncodeJpeg(grey.data(), side, side, tools::JpegSamples::kGrey,
+                           {.quality = 1, .progressive = progressive});
+}
+
+struct Claim {
+  const char* label;
+  std::vector<std::uint8_t> jpeg;
+  std::optional<std::uint64_t> allowance;  // the memory the process may take; the machine's when empty
+  std::string refusal;  // after "Cannot decode JPEG file claim.jpg: ", or "" when it decodes
+};
+
+class JpegClaim : public testing::TestWithParam<Claim> {};
+
+// What a header claims is judged before any pixel is made: a size its data
+// cannot hold, or one that needs more memory than there is, is refused at
+// once, while the smallest honest pictures of their size still decode.
+TEST_P(JpegClaim, IsRefusedFromTheHeaderWhenItCannotBeTrue) {
+  const Claim& c = GetParam();
+  const std::string message = MemoryLoadError(c.jpeg, c.allowance);
+  EXPECT_EQ(message, c.refusal.empty() ? "" : "Cannot decode JPEG file claim.jpg: " + c.refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, JpegClaim,
+    testing::Values(
+        Claim{"16384_square_in_a_few_hundred_bytes", ReadBytes(CorpusFile("claims_16384_square.jpg")), {},
+              "its 322 bytes cannot hold the 16384 x 16384 pixels its header claims"},
+        Claim{"more_than_the_memory_there_is", ReadBytes(CorpusFile("claims_16384_square.jpg")), 500'000'000,
+              "its 16384 x 16384 pixels would need 0.9 GB, more than the 0.5 GB this process may still take"},
+        Claim{"flat_baseline", FlatPicture(2048, false), {}, ""},
+        Claim{"flat_progressive", FlatPicture(2048, true), {}, ""},
+        Claim{"progressive_beyond_the_memory_there_is", FlatPicture(2048, true), 12'000'000,
+              "its 2048 x 2048 pixels would need 0.1 GB, more than the 0.0 GB this process may still take"}),
+    [](const testing::TestParamInfo<Claim>& info) { return std::string(info.param.label); });
 
 }  // namespace

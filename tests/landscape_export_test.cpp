@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,8 @@
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/texture_file_names.h"
+#include "export/atomic_file.h"
+#include "full_folder.h"
 #include "landscape/progress.h"
 
 namespace {
@@ -138,40 +142,40 @@ TEST_F(LandscapeExport, HeightmapsHoldTheirFormula) {
     }
 }
 
-TEST_F(LandscapeExport, TheExrHoldsTheHeightsBitForBit) {
-  Imf::InputFile exr(Full("heights.exr").c_str());
+// The heights of an OpenEXR file's channel Y, [x][row].
+std::vector<std::vector<float>> ReadExrHeights(const fs::path& path) {
+  Imf::InputFile exr(path.c_str());
   const Imath::Box2i window = exr.header().dataWindow();
-  const int side = Land().HeightMap.Side();
-  ASSERT_EQ(window.max.x - window.min.x + 1, side);
-  ASSERT_EQ(window.max.y - window.min.y + 1, side);
+  const int width = window.max.x - window.min.x + 1, height = window.max.y - window.min.y + 1;
   const Imf::Channel* y = exr.header().channels().findChannel("Y");
-  ASSERT_NE(y, nullptr);
+  EXPECT_NE(y, nullptr);
+  if (!y) return {};
   EXPECT_EQ(y->type, Imf::FLOAT);
-  std::vector<float> pixels(static_cast<std::size_t>(side) * side);
+  std::vector<float> pixels(static_cast<std::size_t>(width) * height);
   Imf::FrameBuffer frame;
   frame.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(pixels.data()), sizeof(float),
-                               sizeof(float) * static_cast<std::size_t>(side)));
+                               sizeof(float) * static_cast<std::size_t>(width)));
   exr.setFrameBuffer(frame);
   exr.readPixels(window.min.y, window.max.y);
-  for (int row = 0; row < side; ++row)
-    for (int x = 0; x < side; ++x)
-      ASSERT_EQ(std::memcmp(&pixels[static_cast<std::size_t>(row) * side + x], &Land().HeightMap[x][row], 4), 0)
-          << x << ", " << row;
+  std::vector<std::vector<float>> heights(static_cast<std::size_t>(width), std::vector<float>(height));
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x) heights[x][row] = pixels[static_cast<std::size_t>(row) * width + x];
+  return heights;
 }
 
-// The normal and light maps, which the build kept, as the images' formulas say.
-TEST_F(LandscapeExport, NormalAndLightImagesHoldTheirFormulas) {
-  const PngImage normals = ReadPng(Full("normals.png"));
-  const landscape::tMapOfVector& n = Land().NormalMap;
-  ASSERT_EQ(std::tie(normals.width, normals.height, normals.channels, normals.bitDepth),
-            std::make_tuple(n.Side(), n.Side(), 3, 8));
-  for (int y = 0; y < n.Side(); ++y)
-    for (int x = 0; x < n.Side(); ++x) {
-      const platform::TVector4f v = n[x][y];
-      ASSERT_EQ(normals.At(x, y, 0), ByteOf((v.x + 1.0L) / 2)) << x << ", " << y;
-      ASSERT_EQ(normals.At(x, y, 1), ByteOf((1.0L - v.z) / 2)) << x << ", " << y;
-      ASSERT_EQ(normals.At(x, y, 2), ByteOf((v.y + 1.0L) / 2)) << x << ", " << y;
+TEST_F(LandscapeExport, TheExrHoldsTheHeightsBitForBit) {
+  const std::vector<std::vector<float>> exr = ReadExrHeights(Full("heights.exr"));
+  const int side = Land().HeightMap.Side();
+  ASSERT_EQ(exr.size(), static_cast<std::size_t>(side));
+  for (int row = 0; row < side; ++row)
+    for (int x = 0; x < side; ++x) {
+      ASSERT_EQ(exr[x].size(), static_cast<std::size_t>(side));
+      ASSERT_EQ(std::memcmp(&exr[x][row], &Land().HeightMap[x][row], 4), 0) << x << ", " << row;
     }
+}
+
+// The light map, which the build kept, as the image's formula says.
+TEST_F(LandscapeExport, TheLightImageHoldsItsFormula) {
   const PngImage light = ReadPng(Full("light.png"));
   const landscape::tMapOfSingle& l = Land().LightMap;
   ASSERT_EQ(std::tie(light.width, light.height, light.channels, light.bitDepth),
@@ -244,6 +248,57 @@ GlbMesh ReadGlb(const fs::path& path) {
   return mesh;
 }
 
+// normals.png holds the normals of the mesh beside it: recomputed from the
+// heights in heights.exr, with the units per column, height unit and row that
+// landscape.json states (the mean of the unit normals of the four triangles
+// between a point and its neighbours along the axes, wrapped on a cyclic map,
+// at unit length), each channel within one step; and the glb's own normals
+// give the same pixels.
+TEST_F(LandscapeExport, TheNormalImageHoldsTheMeshsNormals) {
+  const std::vector<std::vector<float>> h = ReadExrHeights(Full("heights.exr"));
+  const nlohmann::json sidecar = nlohmann::json::parse(ReadBytes(Full("landscape.json")));
+  const long double sx = sidecar["world"]["x-per-column"], sy = sidecar["world"]["y-per-height-unit"],
+                    sz = sidecar["world"]["z-per-row"];
+  const bool cyclic = sidecar["cyclic"];
+  const int n = sidecar["map-size"];
+  ASSERT_EQ(h.size(), static_cast<std::size_t>(n) + 1);
+  auto at = [&](int i, int j) -> long double {
+    auto edge = [&](int c) { return cyclic ? (c % n + n) % n : std::clamp(c, 0, n); };
+    return h[edge(i)][edge(j)];
+  };
+  using V = std::array<long double, 3>;
+  auto unitCross = [](const V& a, const V& b) {
+    const V c{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const long double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    return V{c[0] / length, c[1] / length, c[2] / length};
+  };
+  auto pixelOf = [](long double x, long double y, long double z) {
+    return std::array<int, 3>{ByteOf((x + 1) / 2), ByteOf((1 - z) / 2), ByteOf((y + 1) / 2)};
+  };
+  const PngImage normals = ReadPng(Full("normals.png"));
+  ASSERT_EQ(std::tie(normals.width, normals.height, normals.channels, normals.bitDepth),
+            std::make_tuple(n + 1, n + 1, 3, 8));
+  const GlbMesh mesh = ReadGlb(Full("landscape.glb"));
+  ASSERT_EQ(mesh.normals.size(), 3 * h.size() * h.size());
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const long double h0 = h[i][j];
+      const V east{sx, (at(i + 1, j) - h0) * sy, 0}, west{-sx, (at(i - 1, j) - h0) * sy, 0};
+      const V north{0, (at(i, j + 1) - h0) * sy, sz}, south{0, (at(i, j - 1) - h0) * sy, -sz};
+      V sum{};
+      for (const V& t : {unitCross(north, east), unitCross(west, north), unitCross(south, west), unitCross(east, south)})
+        for (int k = 0; k < 3; ++k) sum[k] += t[k];
+      const long double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+      const std::array<int, 3> expected = pixelOf(sum[0] / length, sum[1] / length, sum[2] / length);
+      const float* g = &mesh.normals[3 * (static_cast<std::size_t>(j) * (n + 1) + i)];
+      const std::array<int, 3> glb = pixelOf(g[0], g[1], g[2]);
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_LE(std::abs(normals.At(i, j, c) - expected[c]), 1) << i << ", " << j << " channel " << c;
+        ASSERT_LE(std::abs(normals.At(i, j, c) - glb[c]), 1) << i << ", " << j << " channel " << c << " (glb)";
+      }
+    }
+}
+
 // The mesh's bounds as the landscape says: the map's extent in the view's
 // frame (a grid step is the renderer's Scale x and y, a height unit z / 128).
 void ExpectBoundsOfTheLandscape(const GlbMesh& mesh, const landscape::tGLFractalHDS& l) {
@@ -303,6 +358,15 @@ TEST_F(LandscapeExport, TheSimplifiedGlbKeepsItsBudgetAndItsBorder) {
     }
 }
 
+// The material as OBJ importers read it: the texture as its diffuse map, under
+// the illumination model that they take for a plain textured material without
+// a warning (colour and ambient; 0 makes them warn).
+TEST_F(LandscapeExport, TheMaterialFileHoldsAPlainTexturedMaterial) {
+  EXPECT_EQ(ReadBytes(Full("landscape.mtl")),
+            "# Orvanta landscape\nnewmtl Landscape\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 1\nmap_Kd texture.png\n");
+  EXPECT_NE(ReadBytes(Full("landscape.obj")).find("mtllib landscape.mtl\n"), std::string::npos);
+}
+
 TEST_F(LandscapeExport, TheKhronosValidatorFindsNoErrors) {
   const std::string command = "node " + std::string(ORVANTA_GLTF_VALIDATOR) + " " + Full("landscape.glb").string() +
                               " " + (folder_ / "budget" / "landscape.glb").string() + " 2>&1";
@@ -327,8 +391,8 @@ struct CancelPoint {
 };
 
 // A cancel (a yield hook that throws) anywhere in an export ends it with the
-// cancel: every thread it started is joined, no temporary file stays behind,
-// and each file already there is whole, the same as the full export's.
+// cancel: every thread it started is joined, and no file of the export, no
+// temporary and not the folder it made stays behind.
 class CancelledExport : public LandscapeExport, public testing::WithParamInterface<CancelPoint> {
  protected:
   void TearDown() override { landscape::SetYieldHook(nullptr); }
@@ -339,22 +403,17 @@ class CancelledExport : public LandscapeExport, public testing::WithParamInterfa
   static inline int yields_ = 0;
 };
 
-TEST_P(CancelledExport, LeavesWholeFilesAndNoTemporaries) {
+TEST_P(CancelledExport, LeavesNoFileAndNoFolder) {
   point_ = &GetParam();
   yields_ = 0;
   landscape::SetYieldHook(&CancelAtThePoint);
-  const fs::path folder = folder_ / "cancelled";
+  const fs::path folder = folder_ / "cancelled" / "here";
   const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
   EXPECT_THROW(app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
                                     {folder.string(), "", app::ApplyingKinds(settings_), 0}),
                Cancelled);
   landscape::SetYieldHook(nullptr);
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_EQ(name.find(".part"), std::string::npos) << "a temporary stayed: " << name;
-    EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(Full(name.c_str()))) << name << " differs from the full export's";
-  }
-  fs::remove_all(folder);
+  EXPECT_FALSE(fs::exists(folder_ / "cancelled")) << "the folders the export made stay";
 }
 
 // At depth 6 the OBJ's four blocks yield once each after the task's first
@@ -373,5 +432,28 @@ INSTANTIATE_TEST_SUITE_P(Points, CancelledExport,
                              if (c == '.') c = '_';
                            return name;
                          });
+
+// An export into a folder where room runs out fails naming a file it could
+// not write and why, and leaves nothing of itself: neither its files, nor
+// temporaries, nor the folder it made; a file that was there stays.
+TEST_F(LandscapeExport, AnExportThatRunsOutOfRoomLeavesNothingOfItself) {
+  for (const char* sub : {"", "new/deeper"}) {
+    FullFolder full(256 * 1024);
+    ASSERT_FALSE(full.Path().empty());
+    const fs::path folder = *sub ? fs::path(full.Path()) / sub : fs::path(full.Path());
+    const app::KeptSettings kept(settings_, app::kDefaultTextureFile);
+    try {
+      app::ExportLandscape(built_->Landscape, {kept, built_->Library, built_->Classes},
+                           {folder.string(), "", app::ApplyingKinds(settings_), 0});
+      ADD_FAILURE() << "the export fitted in the room";
+    } catch (const exporting::WriteError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("cannot write " + folder.string() + "/", 0), 0u) << message;
+      EXPECT_NE(message.find(std::string(": ") + full.Reason()), std::string::npos) << message;
+    }
+    EXPECT_EQ(full.Names(), std::vector<std::string>{"old.out"}) << sub;
+    EXPECT_EQ(full.OldContent(), "older output");
+  }
+}
 
 }  // namespace

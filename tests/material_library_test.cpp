@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,35 @@ TEST(MaterialLibrary, ReleasingATextureKeepsTheMaterial) {
   EXPECT_EQ(m.Material.Texture.Handle, 0u);
   EXPECT_EQ(library.TakeReleasedHandles(), std::vector<unsigned>{42});
   EXPECT_EQ(library.LibMaterialByName("Landscape00"), &m);
+}
+
+// A landscape built beside another brings its materials over, names and all,
+// once the other's are gone; a name still taken or a material in use moves
+// nothing.
+TEST(MaterialLibrary, MovingMaterialsKeepsNamesAndOrderOrMovesNothing) {
+  platform::TGLMaterialLibrary view, built;
+  platform::TBitmap24 image(2, 2);
+  view.AddTextureMaterial("Landscape00", image);
+  built.AddTextureMaterial("Landscape00", image);
+  built.AddTextureMaterial("Landscape10", image);
+  EXPECT_THROW(view.MoveMaterialsFrom(built), std::logic_error);
+  EXPECT_EQ(view.Count(), 1);
+  EXPECT_EQ(built.Count(), 2);
+
+  EXPECT_EQ(view.DeleteUnusedMaterials(), 1);
+  built.RegisterUser(built.Material(1));
+  EXPECT_THROW(view.MoveMaterialsFrom(built), std::logic_error);
+  built.UnregisterUser(built.Material(1));
+
+  view.MoveMaterialsFrom(built);
+  EXPECT_EQ(built.Count(), 0);
+  EXPECT_EQ(built.LibMaterialByName("Landscape00"), nullptr);
+  ASSERT_EQ(view.Count(), 2);
+  EXPECT_EQ(view.Material(0).Name, "Landscape00");
+  EXPECT_EQ(view.Material(1).Name, "Landscape10");
+  EXPECT_EQ(view.LibMaterialByName("Landscape10"), &view.Material(1));
+  // The names are free again in the library they left.
+  EXPECT_EQ(built.AddTextureMaterial("Landscape00", image).Name, "Landscape00");
 }
 
 }  // namespace

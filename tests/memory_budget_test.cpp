@@ -57,4 +57,80 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.view ? "_view" : "");
     });
 
+// A build that replaces a landscape may use the memory that landscape holds:
+// it is refused only when it cannot fit even in its place, and is told
+// whether it fits beside it.
+TEST(ReplacementMemory, CountsWhatTheReplacedLandscapeHolds) {
+  landscape::BuildMemoryShape build;
+  build.Depth = 11;
+  build.View = true;
+  landscape::BuildMemoryShape replaced = build;
+  const std::uint64_t needed = landscape::EstimateBuildPeakBytes(build);
+  const std::uint64_t held = landscape::EstimateLandscapeHeldBytes(replaced);
+  ASSERT_GT(held, 0u);
+  ASSERT_LT(held, needed);  // the maps of a build are more than what stays
+
+  EXPECT_EQ(landscape::EnsureReplacementFits(build, &replaced, needed), landscape::BuildRoom::BesideTheReplaced);
+  EXPECT_EQ(landscape::EnsureReplacementFits(build, &replaced, needed - held),
+            landscape::BuildRoom::OnlyInPlaceOfTheReplaced);
+  EXPECT_THROW(landscape::EnsureReplacementFits(build, &replaced, needed - held - 1),
+               landscape::NotEnoughMemoryError);
+  EXPECT_THROW(landscape::EnsureReplacementFits(build, nullptr, needed - 1), landscape::NotEnoughMemoryError);
+  // What cannot fit anywhere is refused, however large the landscape replaced.
+  landscape::BuildMemoryShape huge = build;
+  huge.Depth = 25;
+  EXPECT_THROW(landscape::EnsureReplacementFits(huge, &replaced, needed), landscape::NotEnoughMemoryError);
+}
+
+TEST(ReplacementMemory, AHeldLandscapeIsItsHeightsAndTexturesAndWhatTheViewAdds) {
+  landscape::BuildMemoryShape shape;
+  shape.Depth = 10;
+  shape.TextureScale = 4;
+  shape.View = false;
+  const std::uint64_t points = 1025ull * 1025ull, texels = 1024ull * 1024ull * 16ull;
+  EXPECT_EQ(landscape::EstimateLandscapeHeldBytes(shape), points * 4 + texels * 3);
+  shape.LandCover = false;
+  EXPECT_EQ(landscape::EstimateLandscapeHeldBytes(shape), points * 4);
+  shape.View = true;
+  EXPECT_GT(landscape::EstimateLandscapeHeldBytes(shape), points * 4);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint64_t kNoLimit = UINT64_MAX;
+constexpr std::uint64_t kGB = 1'000'000'000;
+
+struct LimitsCase {
+  const char* label;
+  landscape::MemoryLimits limits;
+  std::uint64_t headroom;
+};
+
+class MemoryHeadroom : public testing::TestWithParam<LimitsCase> {};
+
+// A build may take the least that any limit leaves: the machine's free
+// memory, a ulimit on the address space or the data, or a container's cgroup.
+TEST_P(MemoryHeadroom, IsTheSmallestThatAnyLimitLeaves) {
+  EXPECT_EQ(landscape::SmallestHeadroom(GetParam().limits), GetParam().headroom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MemoryHeadroom,
+    testing::Values(LimitsCase{"free_memory_alone", {.Available = 16 * kGB}, 16 * kGB},
+                    LimitsCase{"ulimit_v", {.Available = 16 * kGB, .AddressSpaceLimit = 4 * kGB, .AddressSpaceUsed = kGB}, 3 * kGB},
+                    LimitsCase{"ulimit_d", {.Available = 16 * kGB, .DataLimit = 2 * kGB, .DataUsed = kGB / 2}, 3 * kGB / 2},
+                    LimitsCase{"cgroup", {.Available = 16 * kGB, .CgroupHeadroom = kGB}, kGB},
+                    LimitsCase{"use_beyond_the_limit", {.Available = 16 * kGB, .AddressSpaceLimit = kGB, .AddressSpaceUsed = 2 * kGB}, 0},
+                    LimitsCase{"nothing_known", {}, kNoLimit}),
+    [](const testing::TestParamInfo<LimitsCase>& info) { return std::string(info.param.label); });
+
+TEST(MemoryHeadroom, OfACgroupIsItsLimitLessItsUse) {
+  EXPECT_EQ(landscape::CgroupHeadroomOf("4000000000\n", "1000000000\n"), 3 * kGB);
+  EXPECT_EQ(landscape::CgroupHeadroomOf("max\n", "1000000000\n"), kNoLimit);
+  EXPECT_EQ(landscape::CgroupHeadroomOf("1000\n", "2000\n"), 0u);
+  EXPECT_EQ(landscape::CgroupHeadroomOf("", ""), kNoLimit) << "no such cgroup file";
+}
+
 }  // namespace

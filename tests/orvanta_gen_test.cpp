@@ -3,14 +3,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/core/landscape_build.h"
 #include "app/core/map_picture.h"
@@ -41,8 +47,9 @@ class OrvantaGen : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  RunResult Run(const std::string& args) {
-    const std::string command = std::string(ORVANTA_GEN_PATH) + " " + args + " >" + (dir / "out").string() +
+  // Runs orvanta-gen with args, after shellSetup (such as a ulimit).
+  RunResult Run(const std::string& args, const std::string& shellSetup = "") {
+    const std::string command = shellSetup + std::string(ORVANTA_GEN_PATH) + " " + args + " >" + (dir / "out").string() +
                                 " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
@@ -63,6 +70,28 @@ TEST_F(OrvantaGen, WritesTheHeightsAndASummary) {
   EXPECT_NE(r.out.find("\"min_height\": "), std::string::npos);
   EXPECT_NE(r.out.find("\"ComputeHeights\": "), std::string::npos);
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+}
+
+// The summary's heights_min and heights_max are the landscape's, as the heights
+// file holds them; min_height and max_height stay the fractal fill's bounds.
+// The README names every key.
+TEST_F(OrvantaGen, TheSummaryGivesTheFinalHeightRangeAndTheReadmeEveryKey) {
+  const fs::path heights = dir / "h.f32";
+  const RunResult r = Run("--depth 6 --no-land-cover --heights " + heights.string() + " --summary");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json summary = nlohmann::json::parse(r.out);
+  const std::string bytes = ReadFile(heights);
+  std::vector<float> h(bytes.size() / sizeof(float));
+  std::memcpy(h.data(), bytes.data(), h.size() * sizeof(float));
+  ASSERT_FALSE(h.empty());
+  const auto [lowest, highest] = std::minmax_element(h.begin(), h.end());
+  EXPECT_EQ(summary.at("heights_min").get<float>(), *lowest);
+  EXPECT_EQ(summary.at("heights_max").get<float>(), *highest);
+  EXPECT_LT(summary.at("min_height").get<float>(), *lowest) << "the fill's bounds, before the sea is levelled";
+
+  const std::string readme = ReadFile(fs::path(ORVANTA_ASSETS_DIR) / ".." / "README.md");
+  for (const auto& [key, value] : summary.items())
+    EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key << " is not in the README";
 }
 
 TEST_F(OrvantaGen, EqualOptionsGiveIdenticalFilesAndOtherSeedsDiffer) {
@@ -88,8 +117,9 @@ TEST_F(OrvantaGen, BadOptionsNameTheOptionAndItsRangeWithExitCodeTwo) {
       {"--quality shiny", "--quality must be one of \"basic\", \"flashy\", \"slopes\", \"realistic\", not \"shiny\""},
       {"--frobnicate", "not expected: --frobnicate"},
       {"--depth", "--depth: 1 required INT:3..25 missing"},
-      {"--map m.png --map-size 15", "--map-size: Value 15 not in range 16 to 8192"},
-      {"--map m.png --map-size 8193", "--map-size: Value 8193 not in range 16 to 8192"},
+      {"--map m.png --map-size 15", "--map-size is 15, outside its range 16..8192"},
+      {"--map m.png --map-size 8193", "--map-size is 8193, outside its range 16..8192"},
+      {"--map m.png --map-size 0x40", "--map-size must be a whole number in 16..8192, not \"0x40\""},
       {"--map-size 64", "--map-size requires --map"},
   };
   for (const Case& c : cases) {
@@ -204,9 +234,10 @@ namespace {
 struct RefusedRun {
   const char* label;
   std::string args;     // "{dir}" stands for the test's folder
-  std::string message;  // a line of stderr, without "orvanta-gen: "
+  std::string message;  // stderr's line, after "orvanta-gen: ", or its end
   void (*prepare)(const fs::path& dir) = nullptr;  // makes the files the run needs
   int exitCode = 2;
+  std::string shellSetup = "";  // such as a ulimit
 };
 
 void PrintTo(const RefusedRun& run, std::ostream* os) { *os << run.args; }
@@ -242,9 +273,10 @@ TEST_P(RefusedCommandLine, SaysWhyAndLeavesNothingBehind) {
     for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, (dir / "work").string());
     return text;
   };
-  const RunResult r = Run(inFolder(run.args));
+  const RunResult r = Run(inFolder(run.args), run.shellSetup);
   EXPECT_EQ(r.exitCode, run.exitCode) << r.err;
-  EXPECT_NE(r.err.find("orvanta-gen: " + inFolder(run.message) + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("orvanta-gen: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(inFolder(run.message) + "\n"), std::string::npos) << r.err;
   EXPECT_EQ(Listing(dir / "work"), before);
 }
 
@@ -302,10 +334,151 @@ INSTANTIATE_TEST_SUITE_P(
                    "--prefix: a file-name prefix cannot contain control characters such as a newline"},
         RefusedRun{"prefix_with_a_tab", "--export {dir}/e --prefix \"$(printf 'a\\tb')\"",
                    "--prefix: a file-name prefix cannot contain control characters such as a newline"},
+        // Outputs checked before the build.
+        RefusedRun{"output_where_no_file_can_be_made", "--depth 12 --heights /sys/h.f32",
+                   "--heights /sys/h.f32: cannot create files in /sys: Permission denied"},
+        RefusedRun{"export_into_a_file", "--depth 12 --export {dir}/afile",
+                   "--export {dir}/afile: it is a file, not a folder",
+                   [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
+        RefusedRun{"export_and_heights_on_one_path", "--depth 12 --export {dir}/e --heights {dir}/e",
+                   "--heights names the folder --export writes into, {dir}/e"},
+        RefusedRun{"output_inside_another_output", "--depth 12 --heights {dir}/h --texture {dir}/h/t.png",
+                   "--texture {dir}/h/t.png lies inside --heights's file {dir}/h"},
+        RefusedRun{"output_in_a_missing_folder", "--depth 12 --heights {dir}/none/h.f32",
+                   "--heights {dir}/none/h.f32: its folder {dir}/none does not exist"},
+        RefusedRun{"output_below_a_file", "--depth 12 --heights {dir}/afile/h.f32",
+                   "--heights {dir}/afile/h.f32: {dir}/afile is a file, not a folder",
+                   [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
+        RefusedRun{"output_that_is_a_folder", "--depth 12 --export {dir}/e", "--export {dir}/e/heights.png: it is a folder",
+                   [](const fs::path& d) { fs::create_directories(d / "e" / "heights.png"); }},
+        // An export is all or nothing: here its files grow past a size limit.
+        RefusedRun{"export_running_out_of_room", "--depth 6 --export {dir}/e",
+                   "cannot write {dir}/e/landscape.obj: File too large", nullptr, 1, "trap '' XFSZ; ulimit -f 64 && "},
+        RefusedRun{"settings_through_a_symbolic_link_loop", "--settings {dir}/loop --heights {dir}/h.f32",
+                   "Cannot open settings file {dir}/loop: its path goes round a loop of symbolic links",
+                   [](const fs::path& d) {
+                     fs::create_symlink(d / "loop", d / "loop2");
+                     fs::create_symlink(d / "loop2", d / "loop");
+                   }},
+        // Refused from the image's header, before decoding.
+        RefusedRun{"image_claiming_more_than_its_data_holds", "--images {dir}/images --heights {dir}/h.f32",
+                   "Cannot decode JPEG file {dir}/images/mousse_1.jpg: its 322 bytes cannot hold the 16384 x 16384 "
+                   "pixels its header claims",
+                   [](const fs::path& d) {
+                     fs::copy(ORVANTA_ASSETS_DIR, d / "images");
+                     fs::copy_file(fs::path(ORVANTA_TEST_DATA_DIR) / "jpeg" / "claims_16384_square.jpg",
+                                   d / "images" / "mousse_1.jpg", fs::copy_options::overwrite_existing);
+                   },
+                   1},
         // Messages in our words.
+        RefusedRun{"path_too_long", "--heights {dir}/" + std::string(5000, 'a'),
+                   " bytes long, more than the 4095 the system takes"},
+        RefusedRun{"name_too_long", "--heights {dir}/" + std::string(300, 'a') + "/h.f32",
+                   " in it is 300 bytes long, more than the 255 a name may have"},
+        RefusedRun{"symbolic_link_loop", "--heights {dir}/loop/h.f32",
+                   "--heights {dir}/loop/h.f32: its path goes round a loop of symbolic links",
+                   [](const fs::path& d) {
+                     fs::create_symlink(d / "loop", d / "loop2");
+                     fs::create_symlink(d / "loop2", d / "loop");
+                   }},
+        RefusedRun{"named_pipe_without_a_reader", "--texture {dir}/pipe",
+                   "--texture {dir}/pipe: it is a named pipe that nothing reads from",
+                   [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0); }},
+        RefusedRun{"images_folder_missing", "--images {dir}/none --heights {dir}/h.f32",
+                   "--images {dir}/none: there is no such folder"},
+        RefusedRun{"images_folder_a_file", "--images {dir}/afile --heights {dir}/h.f32",
+                   "--images {dir}/afile: it is a file, not a folder",
+                   [](const fs::path& d) { WriteText(d / "afile", "mine"); }},
+        RefusedRun{"images_folder_empty", "--images {dir}/images --heights {dir}/h.f32",
+                   "--images {dir}/images: it is empty; it must hold the seven texture images mousse_1.jpg, Sea.jpg, "
+                   "004_neige.jpg, 017Roche.jpg, 058terresable-sombre.jpg, nature073-Terre+Herbe.jpg, "
+                   "057terresable-Clair.jpg",
+                   [](const fs::path& d) { fs::create_directories(d / "images"); }},
+        RefusedRun{"images_folder_lacking_some", "--images {dir}/images --heights {dir}/h.f32",
+                   "--images {dir}/images: it lacks mousse_1.jpg, 004_neige.jpg, 017Roche.jpg, "
+                   "058terresable-sombre.jpg, nature073-Terre+Herbe.jpg, 057terresable-Clair.jpg of the seven texture "
+                   "images",
+                   [](const fs::path& d) {
+                     fs::create_directories(d / "images");
+                     fs::copy_file(fs::path(ORVANTA_ASSETS_DIR) / "Sea.jpg", d / "images" / "Sea.jpg");
+                   }},
         RefusedRun{"not_a_number", "--depth abc --heights {dir}/h.f32",
                    "--depth must be a whole number in 3..25, not \"abc\""},
         RefusedRun{"unknown_key_with_control_characters", "--settings {dir}/bell.json --save-settings /dev/null",
                    "{dir}/bell.json: unknown entry \"bell\\u0007\\nline\" ignored",
                    [](const fs::path& d) { WriteText(d / "bell.json", Settings(R"("bell\u0007\nline": 1)")); }, 0}),
     [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct StopCase {
+  const char* label;
+  int signal;
+  int exitCode;
+  const char* words;
+};
+
+class StoppedExport : public OrvantaGen, public testing::WithParamInterface<StopCase> {};
+
+// Whether folder holds a temporary file of an export under way.
+bool HoldsTemporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    if (entry->path().extension() == ".part") return true;
+  return false;
+}
+
+}  // namespace
+
+// SIGTERM or SIGINT (Ctrl+C) while an export's files are being written: they
+// are removed with the folder the export made, and the exit code is the one a
+// shell gives for the signal.
+TEST_P(StoppedExport, LeavesNoFileAndEndsWithTheSignalsExitCode) {
+  const fs::path folder = dir / "export";
+  const std::string err = (dir / "err").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::execl(ORVANTA_GEN_PATH, "orvanta-gen", "--depth", "10", "--export", folder.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  bool ended = false;
+  // The export's files keep their temporary names until all are complete.
+  while (!HoldsTemporaries(folder)) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    ::usleep(1000);
+  }
+  ASSERT_FALSE(ended) << "the run ended before its export was seen: " << ReadFile(err);
+  ::kill(child, GetParam().signal);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
+  EXPECT_NE(ReadFile(err).find(GetParam().words), std::string::npos) << ReadFile(err);
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedExport,
+                         testing::Values(StopCase{"sigterm", SIGTERM, 143, "orvanta-gen: stopped by SIGTERM"},
+                                         StopCase{"sigint", SIGINT, 130, "orvanta-gen: stopped by SIGINT"}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+
+// A ulimit on the address space counts as much as the machine's free memory:
+// a build beyond it is refused at once, not after a quarter of a minute.
+TEST_F(OrvantaGen, ABuildBeyondTheAddressSpaceLimitIsRefusedAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any such limit";
+#else
+  const RunResult r = Run("--depth 13 --no-land-cover --heights " + (dir / "h.f32").string(), "ulimit -v 2000000 && ");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("orvanta-gen: Not enough memory for a landscape of depth 13: about "), std::string::npos) << r.err;
+  // Of the 2.048 GB the limit allows, what the process already maps is taken.
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(" GB needed, (1\\.[5-9]|2\\.0) GB available\n"))) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "h.f32"));
+#endif
+}

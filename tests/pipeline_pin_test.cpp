@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/parameter_copy.h"
+#include "app/core/landscape_build.h"
 #include "shaping_fixture.h"
 
 namespace {
@@ -35,18 +35,17 @@ app::PanelSettings PinnedSettings() {
   return s;
 }
 
+// A landscape built as "Apply" builds it, with the steps its pipeline ran.
 struct Pipeline {
-  platform::TGLTerrainRenderer renderer;
-  landscape::tGLFractalHDS land;
+  app::StandaloneLandscape build;
+  landscape::tGLFractalHDS& land = build.Landscape;
   std::vector<std::string> steps;
 
   explicit Pipeline(const app::PanelSettings& settings) {
-    land.SetTerrainRenderer(&renderer);
-    app::CopyParameters(settings, land, nullptr);
     land.OnPipelineStep = [this](const char* step) {
       if (step) steps.emplace_back(step);
     };
-    land.GenerateLandscape();
+    build.Build(settings, {});
   }
 };
 

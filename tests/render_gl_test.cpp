@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include <memory>
 #include <set>
 #include <string>
@@ -327,6 +330,61 @@ TEST_F(ViewerOverRoughGround, DrawsAtMostOneFramePerIntervalAndNoneWhileHiddenOr
   viewer.showNormal();
   requestFor(200);
   EXPECT_GT(viewer.FramesDrawn(), before);
+}
+
+// The overview map over the sky: the picture in its square, the right way up
+// and round, a dark border, the camera's dot at its marker, and the sky
+// everywhere else; nothing of it while hidden.
+TEST(RenderMapOverlay, DrawsThePictureInItsSquareWithTheCamerasDot) {
+  OffscreenScene scene(kWidth, kHeight);
+  constexpr int kSide = 64;
+  // Quadrants: top left green, top right blue, bottom left yellow, bottom right magenta.
+  auto rgb = std::make_shared<std::vector<std::uint8_t>>(kSide * kSide * 3);
+  for (int v = 0; v < kSide; ++v)
+    for (int u = 0; u < kSide; ++u) {
+      const bool right = u >= kSide / 2, bottom = v >= kSide / 2;
+      std::uint8_t* p = rgb->data() + (v * kSide + u) * 3;
+      p[0] = bottom ? 200 : 0;
+      p[1] = right && bottom ? 0 : (right ? 0 : 200);
+      p[2] = right ? 200 : 0;
+    }
+  platform::gl::MapOverlay& overlay = scene.Overlay;
+  overlay.PictureWidth = overlay.PictureHeight = kSide;
+  overlay.Rgb = rgb;
+  overlay.Version = 1;
+  overlay.Left = 400;
+  overlay.Top = 20;
+  overlay.Side = 160;
+  overlay.MarkerU = 0.5;
+  overlay.MarkerV = 0.5;
+  overlay.Heading = -1.5707963;  // looking up the map
+  overlay.FieldOfView = 0.7;
+
+  auto near = [](QRgb c, int r, int g, int b) {
+    return std::abs(qRed(c) - r) <= 4 && std::abs(qGreen(c) - g) <= 4 && std::abs(qBlue(c) - b) <= 4;
+  };
+  const int sky[3] = {166, 202, 240};
+  scene.RenderFrame();
+  QImage image = scene.Grab();
+  EXPECT_TRUE(near(image.pixel(440, 140), sky[0], sky[1], sky[2])) << "hidden: the sky";
+
+  overlay.Visible = true;
+  scene.RenderFrame();
+  EXPECT_EQ(scene.Renderer().LastError(), "");
+  image = scene.Grab();
+  EXPECT_TRUE(near(image.pixel(420, 40), 0, 200, 0));      // top left
+  EXPECT_TRUE(near(image.pixel(540, 40), 0, 0, 200));      // top right
+  EXPECT_TRUE(near(image.pixel(440, 160), 200, 200, 0));   // bottom left
+  EXPECT_TRUE(near(image.pixel(540, 160), 200, 0, 200));   // bottom right
+  const QRgb dot = image.pixel(480, 100);
+  EXPECT_TRUE(qRed(dot) > 180 && qGreen(dot) < 60 && qBlue(dot) < 60) << "the camera's dot at the marker";
+  EXPECT_TRUE(near(image.pixel(399, 100), 26, 26, 26)) << "the border";
+  EXPECT_TRUE(near(image.pixel(300, 100), sky[0], sky[1], sky[2])) << "beside the map";
+  EXPECT_TRUE(near(image.pixel(480, 250), sky[0], sky[1], sky[2])) << "below the map";
+  // The wedge lightens the ground above the dot, not below it.
+  const QRgb ahead = image.pixel(483, 80), behind = image.pixel(483, 120);
+  EXPECT_GT(qRed(ahead), 60) << "ahead of the camera";
+  EXPECT_TRUE(near(behind, 200, 0, 200) || near(behind, 200, 200, 0)) << "behind it";
 }
 
 }  // namespace

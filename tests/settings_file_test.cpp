@@ -15,12 +15,11 @@ using app::PanelControlNamed;
 
 namespace {
 
-// Every kept control away from its default: its highest position, or its
-// lowest where the default is the highest.
+// Every control away from its default: its highest position, or its lowest
+// where the default is the highest.
 KeptSettings AwayFromDefaults() {
   KeptSettings s;
   for (const app::PanelControl& c : app::kPanelControls) {
-    if (!app::IsKept(c)) continue;
     const long long away = c.Default == c.Highest() ? c.Lowest() : c.Highest();
     s.SetPosition(c, static_cast<int>(away));
   }
@@ -60,7 +59,23 @@ TEST(SettingsFile, WhatIsSavedOpensEqual) {
   EXPECT_EQ(file["focal-length"], 100);
   EXPECT_EQ(file["default-texture"], saved.DefaultTexture);
   EXPECT_EQ(file["live"], true);
-  EXPECT_FALSE(file.contains("intensity")) << "a control that feeds nothing is not kept";
+  EXPECT_EQ(file["intensity"], 0) << "a control that feeds no landscape is kept too";
+  EXPECT_FALSE(app::SettingsJson(saved, app::kLandscapeFileFormat).contains("live"))
+      << "how the window builds is no part of an exported landscape";
+}
+
+// Every control of the panel, whatever it feeds, comes back from a file at the
+// position it was saved in.
+TEST(SettingsFile, EveryControlComesBackFromAFileAwayFromItsDefault) {
+  const fs::path path = fs::temp_directory_path() / ("orvanta-every-" + std::to_string(::getpid()) + ".json");
+  const KeptSettings saved = AwayFromDefaults();
+  app::WriteSettingsFile(path.string(), saved);
+  const app::SettingsRead read = app::ReadSettingsFile(path.string());
+  fs::remove(path);
+  for (const app::PanelControl& c : app::kPanelControls) {
+    ASSERT_NE(saved.Position(c), c.Default) << c.Name;
+    EXPECT_EQ(read.Settings.Position(c), saved.Position(c)) << c.Name << " is not kept";
+  }
 }
 
 struct Refusal {

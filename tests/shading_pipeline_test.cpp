@@ -1,5 +1,6 @@
-// Whole builds of a small landscape per land-cover scheme, pinned by the bytes
-// of their textures, and the texture export of orvanta-gen.
+// Whole builds of a small landscape per land-cover scheme, made as "Apply"
+// makes them, pinned by the bytes of their textures, and the texture export of
+// orvanta-gen.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -42,16 +43,21 @@ void SetPatternImages() {
 }
 
 // The texture bytes in PNG order: rows gy, columns gx, red, green, blue.
-std::vector<std::uint8_t> TextureBytes(ShadedLandscape& s) {
-  const int tile = s.renderer.TileSize(), n = s.land.MapSize / tile, side = tile * s.land.TextureScale;
+std::vector<std::uint8_t> TextureBytes(const landscape::tGLFractalHDS& land, const platform::TGLTerrainRenderer& renderer,
+                                       const platform::TGLMaterialLibrary& library) {
+  const int tile = renderer.TileSize(), n = land.MapSize / tile, side = tile * land.TextureScale;
   std::vector<std::uint8_t> bytes;
   for (int gy = 0; gy < n * side; ++gy)
     for (int gx = 0; gx < n * side; ++gx) {
-      const platform::TGLLibMaterial& m = s.library.Material((gy / side) * n + gx / side);
+      const platform::TGLLibMaterial& m = library.Material((gy / side) * n + gx / side);
       const std::uint8_t* p = m.Material.Texture.Image.ScanLine(gy % side) + 3 * (gx % side);
       bytes.insert(bytes.end(), {p[2], p[1], p[0]});
     }
   return bytes;
+}
+std::vector<std::uint8_t> TextureBytes(ShadedLandscape& s) { return TextureBytes(s.land, s.renderer, s.library); }
+std::vector<std::uint8_t> TextureBytes(app::StandaloneLandscape& s) {
+  return TextureBytes(s.Landscape, s.Renderer, s.Library);
 }
 
 std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
@@ -89,23 +95,22 @@ TEST(ShadingPipeline, PinsTheTextureBytesOfEachScheme) {
       {app::LandCoverQuality::Realistic, 0x4366f90a8518197e},
   };
   for (const PinnedBuild& b : builds) {
-    ShadedLandscape s(8);
+    app::StandaloneLandscape s;
+    SetPatternImages();
     // The classifying schemes record each texel's class as they paint; the
     // textures stay the same.
-    app::LandCoverClassMap classes;
-    app::CopyParameters(SmallBuild(b.quality, false), s.land, &classes);
-    classes.Prepare(s.land.TextureSide());
-    SetPatternImages();
-    s.land.GenerateLandscape();
-    app::ReleaseTextureImages();
-    ASSERT_EQ(s.library.Count(), 4);
+    s.Build(SmallBuild(b.quality, false), {.Images = app::ImageLoading::AlreadyLoaded}, {.LandCoverClasses = true});
+    EXPECT_FALSE(app::Images.Sea) << "the build releases the pictures it was given";
+    ASSERT_EQ(s.Library.Count(), 4);
     const std::vector<std::uint8_t> bytes = TextureBytes(s);
     ASSERT_EQ(bytes.size(), 64u * 64u * 3u);
     EXPECT_EQ(Fnv1a(bytes), b.hash) << "quality " << static_cast<int>(b.quality) << " hash 0x" << std::hex
                                     << Fnv1a(bytes);
-    EXPECT_TRUE(s.land.NormalMap.Empty());
-    EXPECT_TRUE(s.land.LightMap.Empty());
-    EXPECT_EQ(classes.Complete(), app::SchemeClassifiesTexels(s.land));
+    EXPECT_TRUE(s.Landscape.NormalMap.Empty());
+    EXPECT_TRUE(s.Landscape.LightMap.Empty());
+    // Classes for every texel where the scheme classifies, none kept otherwise.
+    EXPECT_EQ(!s.Classes.Empty() && s.Classes.Complete(), app::SchemeClassifiesTexels(s.Landscape));
+    EXPECT_EQ(s.Classes.Empty(), !app::SchemeClassifiesTexels(s.Landscape));
   }
 }
 

@@ -3,9 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -63,17 +61,10 @@ void AddControlOption(CLI::App& cli, const app::PanelControl& control, app::Pane
   added->group(std::string(page));
 }
 
-// A path as the system will resolve it, so that "h.raw" and "./h.raw" count as
-// one file.
-std::filesystem::path ResolvedPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  return error ? std::filesystem::path(path).lexically_normal() : resolved;
-}
-
 // What asks for an output that cannot be written as asked: an empty file name,
-// a texture without land cover, two outputs on one file. Empty when all is well.
-std::string OutputProblem(const GenOptions& o) {
+// a texture without land cover, two outputs on one file or one inside
+// another's, a path where nothing can be written now. Empty when all is well.
+std::string OutputProblem(const GenOptions& o, app::OutputChecks& checks) {
   if (o.Export && o.Export->Folder.empty()) return "--export needs a folder name";
 
   const std::vector<std::pair<std::string, std::string>> outputs = RequestedOutputs(o);
@@ -91,8 +82,31 @@ std::string OutputProblem(const GenOptions& o) {
   }
   for (std::size_t i = 0; i < outputs.size(); ++i)
     for (std::size_t k = i + 1; k < outputs.size(); ++k)
-      if (ResolvedPath(outputs[i].second) == ResolvedPath(outputs[k].second))
+      if (app::SamePath(outputs[i].second, outputs[k].second))
         return outputs[i].first + " and " + outputs[k].first + " name the same file " + outputs[k].second;
+
+  // The files outside the export, and its folder: none may lie in another's
+  // file, or be the folder.
+  std::vector<std::pair<std::string, std::string>> own;
+  for (const auto& output : outputs)
+    if (output.first != "--export") own.push_back(output);
+  const std::string exportFolder = o.Export ? o.Export->Folder : std::string();
+  for (const auto& [option, path] : own) {
+    if (!exportFolder.empty() && app::SamePath(path, exportFolder))
+      return option + " names the folder --export writes into, " + exportFolder;
+    if (!exportFolder.empty() && app::LiesInside(exportFolder, path))
+      return "--export " + exportFolder + " lies inside " + option + "'s file " + path;
+    for (const auto& [other, otherPath] : own)
+      if (app::LiesInside(path, otherPath)) return option + " " + path + " lies inside " + other + "'s file " + otherPath;
+  }
+
+  // Then what the file system says, each file in turn.
+  if (!exportFolder.empty())
+    if (const std::string refusal = checks.FolderRefusal(exportFolder); !refusal.empty())
+      return "--export " + app::ShownPath(exportFolder) + ": " + refusal;
+  for (const auto& [option, path] : outputs)
+    if (const std::string refusal = checks.FileRefusal(path, exportFolder); !refusal.empty())
+      return option + " " + app::ShownPath(path) + ": " + refusal;
   return {};
 }
 
@@ -165,14 +179,13 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
              "the map picture: the landscape seen from above, as the view's map shows it, one RGB PNG")
           ->type_name("FILE.png")
           ->group(outputs);
-  cli.add_option("--map-size", o.MapSide, "the map picture's side in pixels")
-      ->type_name("N")
-      ->check(CLI::Range(app::kMinMapPictureSide, app::kMaxMapPictureSide)
-                  .description(std::to_string(app::kMinMapPictureSide) + ".." +
-                               std::to_string(app::kMaxMapPictureSide)))
-      ->capture_default_str()
-      ->needs(mapOption)
-      ->group(outputs);
+  std::string mapSide;
+  CLI::Option* mapSideOption =
+      cli.add_option("--map-size", mapSide, "the map picture's side in pixels")
+          ->type_name("N:" + std::to_string(app::kMinMapPictureSide) + ".." + std::to_string(app::kMaxMapPictureSide))
+          ->default_str(std::to_string(app::kDefaultMapPictureSide))
+          ->needs(mapOption)
+          ->group(outputs);
   cli.add_flag("--summary", o.Summary,
                "one JSON object on stdout: map_size, min_height, max_height, tile_size, step seconds")
       ->group(outputs);
@@ -235,6 +248,12 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
     if (!reading.Accepted()) return Refuse(option + " " + reading.Refusal);
     positions.emplace_back(&control, reading.Position);
   }
+  if (mapSideOption->count() > 0) {
+    const app::NumberReading side =
+        app::ReadWholeNumberInRange(mapSide, app::kMinMapPictureSide, app::kMaxMapPictureSide);
+    if (!side.Accepted()) return Refuse("--map-size " + side.Refusal);
+    o.MapSide = static_cast<int>(side.Value);
+  }
   if (meshTrianglesOption->count() > 0) {
     const std::optional<long long> budget = app::ParseWholeNumber(meshTriangles);
     if (!budget || *budget < 0)
@@ -274,7 +293,12 @@ std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& o) {
       return Refuse("--mesh-triangles is " + app::ShortenedText(meshTriangles) + ", more than the " +
                     std::to_string(full) + " triangles of the full mesh at depth " + std::to_string(depth));
   }
-  if (const std::string problem = OutputProblem(o); !problem.empty()) return Refuse(problem);
+  const app::PanelSettings panel = o.Settings.Panel();
+  if (o.WantsLandscape() && app::ReadsTextureImages(panel, app::ImageLoading::WhenTheSchemeReadsThem))
+    if (const std::string refusal = app::MissingImagesRefusal(o.ImagesFolder); !refusal.empty())
+      return Refuse(o.ImagesFolder.empty() ? refusal : "--images " + app::ShownPath(o.ImagesFolder) + ": " + refusal);
+  o.CheckedOutputs = std::make_shared<app::OutputChecks>();
+  if (const std::string problem = OutputProblem(o, *o.CheckedOutputs); !problem.empty()) return Refuse(problem);
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // option per control that feeds a landscape's parameters (made from the
 // control table), a settings file to start from, plus the outputs to write
 // and the export.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "app/core/landscape_export.h"
 #include "app/core/map_picture.h"
+#include "app/core/output_checks.h"
 #include "app/core/settings_file.h"
 
 namespace tools {
@@ -28,6 +30,9 @@ struct GenOptions {
   // --export: the folder and what goes into it (without --formats every kind
   // that applies to the settings).
   std::optional<app::ExportRequest> Export;
+  // The checks the outputs passed; they hold a named pipe's reader until the
+  // run ends.
+  std::shared_ptr<app::OutputChecks> CheckedOutputs;
 
   // Whether anything asks for a landscape: not when the command line only
   // saves settings.
@@ -50,8 +55,9 @@ std::vector<std::pair<std::string, std::string>> RequestedOutputs(const GenOptio
 // range, its range, or the settings file's refusal. Outputs that cannot be
 // written as asked are wrong too: an empty file name, a texture with land
 // cover off, an export of a kind that does not apply or with a prefix that
-// cannot name files, two outputs on one file. A settings file's warnings go to
-// stderr.
+// cannot name files, two outputs on one file or one inside another's file, and
+// a path where nothing can be written now (app::OutputChecks). A settings
+// file's warnings go to stderr.
 std::optional<int> ParseGenOptions(int argc, char** argv, GenOptions& options);
 
 }  // namespace tools

@@ -54,6 +54,7 @@ bool WriteJpeg(JpegEncoder* encoder, const std::uint8_t* samples, int width, int
       encoder->info.comp_info[c].v_samp_factor = 1;
     }
   }
+  if (options->progressive) jpeg_simple_progression(&encoder->info);
   jpeg_start_compress(&encoder->info, TRUE);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * encoder->info.input_components;
   while (encoder->info.next_scanline < encoder->info.image_height) {

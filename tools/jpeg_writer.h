@@ -17,10 +17,12 @@ enum class JpegSamples {
 struct JpegWriteOptions {
   int quality = 90;         // 1..100, libjpeg's quality scale
   bool fullChroma = false;  // colour at full resolution instead of halved both ways
+  bool progressive = false;  // libjpeg's standard progression of scans instead of one scan
 };
 
 // Encodes width x height pixels (rows of width x the layout's bytes, row 0 at
-// the top, no padding) as a baseline JPEG with optimised Huffman tables.
+// the top, no padding) as a baseline (or progressive) JPEG with optimised
+// Huffman tables.
 // Expects positive sizes. Fails with std::runtime_error if libjpeg refuses.
 std::vector<std::uint8_t> EncodeJpeg(const std::uint8_t* samples, int width, int height, JpegSamples layout,
                                      const JpegWriteOptions& options);

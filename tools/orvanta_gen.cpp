@@ -3,12 +3,15 @@
 // keeps the positions in a settings file.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <map>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,11 @@
 #include "app/core/landscape_export.h"
 #include "app/core/settings_file.h"
 #include "app/core/map_picture.h"
+#include "export/height_files.h"
 #include "export/raw_heights.h"
 #include "export/rgb_png.h"
 #include "export/texture_png.h"
+#include "landscape/interruption.h"
 #include "landscape/memory_budget.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -27,9 +32,20 @@
 namespace {
 
 const landscape::tGLCustomRandomHDS* gProgressLandscape = nullptr;
+bool gShowProgress = false;
 
-// Shows the task and percentage on stderr whenever either changes.
-void ShowProgressOnTerminal() {
+// What a stop asked by SIGTERM or SIGINT throws, from the yield hook, so that
+// the work unwinds like a failure and every temporary file goes with it.
+class Interrupted : public std::runtime_error {
+ public:
+  Interrupted() : std::runtime_error("interrupted") {}
+};
+
+// The yield hook: ends the work once a signal asks for it, and on a terminal
+// shows the task and percentage on stderr whenever either changes.
+void YieldOnCommandLine() {
+  if (landscape::InterruptionSignal() != 0) throw Interrupted();
+  if (!gShowProgress) return;
   static std::string lastTask;
   static int lastProgress = -1;
   static unsigned calls = 0;
@@ -42,11 +58,17 @@ void ShowProgressOnTerminal() {
 }
 
 // Ends a run that could not finish: the message on a line of its own (the
-// progress line, if any, cleared first), exit code 1.
+// progress line, if any, cleared first), exit code 1; or, when a signal asked
+// for the stop, saying so, with the exit code a shell gives for the signal.
 int Fail(bool terminal, const std::string& message) {
   landscape::SetYieldHook(nullptr);
-  std::fprintf(stderr, "%sorvanta-gen: %s\n", terminal ? "\r\033[K" : "", message.c_str());
-  return 1;
+  const int signal = landscape::InterruptionSignal();
+  const std::string shown =
+      signal != 0 ? std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                        "; no file was left half-written"
+                  : message;
+  std::fprintf(stderr, "%sorvanta-gen: %s\n", terminal ? "\r\033[K" : "", shown.c_str());
+  return signal != 0 ? landscape::ExitCodeOfSignal(signal) : 1;
 }
 
 std::string JsonNumber(double v) {
@@ -58,6 +80,7 @@ std::string JsonNumber(double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  landscape::InterruptOnTerminationSignals();
   tools::GenOptions options;
   if (const std::optional<int> exitCode = tools::ParseGenOptions(argc, argv, options)) return *exitCode;
 
@@ -66,7 +89,7 @@ int main(int argc, char** argv) {
   try {
     // Saved first: a build that fails later still leaves the settings that made it.
     if (options.SaveSettingsFile) app::WriteSettingsFile(*options.SaveSettingsFile, options.Settings);
-    if (!options.WantsLandscape()) return 0;
+    if (!options.WantsLandscape()) return landscape::InterruptionSignal() != 0 ? Fail(terminal, {}) : 0;
 
     app::StandaloneLandscape built;
     landscape::tGLFractalHDS& l = built.Landscape;
@@ -81,10 +104,9 @@ int main(int argc, char** argv) {
       currentStep = step ? step : "";
       stepStart = now;
     };
-    if (terminal) {
-      gProgressLandscape = &l;
-      landscape::SetYieldHook(&ShowProgressOnTerminal);
-    }
+    gShowProgress = terminal;
+    gProgressLandscape = &l;
+    landscape::SetYieldHook(&YieldOnCommandLine);
     // Without a window nothing draws the tiles: no "Default" material, and the
     // images only where the scheme samples them.
     built.Build(panel,
@@ -92,7 +114,9 @@ int main(int argc, char** argv) {
                  .Images = app::ImageLoading::WhenTheSchemeReadsThem,
                  .DefaultTexture = {}},
                 options.Export ? app::KeptFor(options.Export->Kinds) : app::KeptForExport{});
-    landscape::SetYieldHook(nullptr);
+    // The files are written without the progress line, but still end at a
+    // signal.
+    gShowProgress = false;
     gProgressLandscape = nullptr;
     if (terminal) std::fputs("\r\033[K", stderr);
 
@@ -110,9 +134,14 @@ int main(int argc, char** argv) {
       exporting::WriteRgbPng(*options.MapFile, map.Width, map.Height, map.Rgb);
     }
     if (options.Summary) {
+      // min_height and max_height are the engine's bounds of the fractal fill;
+      // the landscape's own range, after shaping, is heights_min .. heights_max.
+      const exporting::HeightBounds heights = exporting::BoundsOf(l.HeightMap);
       std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
                          ", \"min_height\": " + JsonNumber(l.MinHeight) +
                          ", \"max_height\": " + JsonNumber(l.MaxHeight) +
+                         ", \"heights_min\": " + JsonNumber(heights.Lowest) +
+                         ", \"heights_max\": " + JsonNumber(heights.Highest) +
                          ", \"tile_size\": " + std::to_string(built.Renderer.TileSize()) + ", \"seconds\": {";
       for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
         if (i) json += ", ";
@@ -126,5 +155,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(terminal, e.what());
   }
+  landscape::SetYieldHook(nullptr);
+  // A signal after the last file: everything is written, but the run was
+  // asked to stop all the same.
+  if (landscape::InterruptionSignal() != 0) return Fail(terminal, {});
   return 0;
 }

@@ -7,8 +7,30 @@
 
 namespace app {
 
-std::string RangeText(const PanelControl& control) {
-  return std::to_string(control.Lowest()) + ".." + std::to_string(control.Highest());
+namespace {
+
+std::string RangeText(long long lowest, long long highest) {
+  return std::to_string(lowest) + ".." + std::to_string(highest);
+}
+
+// The refusals of a number, shown as the user wrote it.
+std::string OutsideRange(std::string_view shown, long long lowest, long long highest) {
+  // Digits only, but possibly thousands of them.
+  return "is " + ShortenedText(shown) + ", outside its range " + RangeText(lowest, highest);
+}
+std::string NotAWholeNumber(std::string_view shown, long long lowest, long long highest) {
+  return "must be a whole number in " + RangeText(lowest, highest) + ", not " + std::string(shown);
+}
+
+}  // namespace
+
+std::string RangeText(const PanelControl& control) { return RangeText(control.Lowest(), control.Highest()); }
+
+NumberReading ReadWholeNumberInRange(std::string_view text, long long lowest, long long highest) {
+  const std::optional<long long> number = ParseWholeNumber(text);
+  if (!number) return {0, NotAWholeNumber(QuotedText(text), lowest, highest)};
+  if (*number < lowest || *number > highest) return {0, OutsideRange(text, lowest, highest)};
+  return {*number, {}};
 }
 
 std::string ItemKeysText() {
@@ -39,9 +61,8 @@ std::optional<long long> ParseWholeNumber(std::string_view text) {
 ControlReading ReadNumber(const PanelControl& control, long long number, std::string_view shown) {
   if (control.Kind == ControlKind::CheckBox || control.Kind == ControlKind::RadioGroup)
     return {0, WrongKindRefusal(control, shown)};
-  // Digits only, but possibly thousands of them.
   if (number < control.Lowest() || number > control.Highest())
-    return {0, "is " + ShortenedText(shown) + ", outside its range " + RangeText(control)};
+    return {0, OutsideRange(shown, control.Lowest(), control.Highest())};
   return {static_cast<int>(number), {}};
 }
 
@@ -69,9 +90,8 @@ ControlReading ReadText(const PanelControl& control, std::string_view text) {
     case ControlKind::TrackBar:
       break;
   }
-  const std::optional<long long> number = ParseWholeNumber(text);
-  if (!number) return {0, WrongKindRefusal(control, QuotedText(text))};
-  return ReadNumber(control, *number, text);
+  const NumberReading reading = ReadWholeNumberInRange(text, control.Lowest(), control.Highest());
+  return {static_cast<int>(reading.Value), reading.Refusal};
 }
 
 std::string WrongKindRefusal(const PanelControl& control, std::string_view shown) {
@@ -83,7 +103,7 @@ std::string WrongKindRefusal(const PanelControl& control, std::string_view shown
     case ControlKind::TrackBar:
       break;
   }
-  return "must be a whole number in " + RangeText(control) + ", not " + value;
+  return NotAWholeNumber(value, control.Lowest(), control.Highest());
 }
 
 }  // namespace app

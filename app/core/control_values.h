@@ -28,6 +28,19 @@ std::string ItemKeysText();
 // any other text.
 std::optional<long long> ParseWholeNumber(std::string_view text);
 
+// A number read from text for a setting outside the control table (such as
+// orvanta-gen's --map-size), or why it is refused, in the controls' words.
+struct NumberReading {
+  long long Value = 0;
+  std::string Refusal;  // empty when Value holds the number
+  bool Accepted() const { return Refusal.empty(); }
+};
+
+// text as a plain decimal number (ParseWholeNumber) in lowest..highest: "must
+// be a whole number in 16..8192, not "abc"", "is 9000, outside its range
+// 16..8192".
+NumberReading ReadWholeNumberInRange(std::string_view text, long long lowest, long long highest);
+
 // A control's position read from a value, or why the value is refused.
 struct ControlReading {
   int Position = 0;

@@ -30,6 +30,8 @@ void AddDefaultMaterial(platform::TGLTerrainRenderer& renderer, platform::TBitma
 // on every path.
 class TextureImagesLoaded {
  public:
+  // Takes over the images already loaded.
+  TextureImagesLoaded() = default;
   explicit TextureImagesLoaded(const std::vector<std::string>& folders) { LoadTextureImages(folders); }
   ~TextureImagesLoaded() { ReleaseTextureImages(); }
   TextureImagesLoaded(const TextureImagesLoaded&) = delete;
@@ -46,12 +48,27 @@ bool SchemeClassifiesTexels(const landscape::tGLCustomRandomHDS& l) {
   return l.LandCover && (l.LandCoverCallback.Code == &FlashyLandCover || l.LandCoverCallback.Code == &RealisticLandCover);
 }
 
-void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView) {
-  landscape::EnsureBuildFits({.Depth = settings.Depth,
-                              .TextureScale = TextureScaleAt(settings.TextureScale),
-                              .LandCover = settings.LandCover,
-                              .View = shownInView},
-                             landscape::AvailableMemoryBytes());
+namespace {
+
+landscape::BuildMemoryShape ShapeOf(const PanelSettings& settings, bool shownInView) {
+  return {.Depth = settings.Depth,
+          .TextureScale = TextureScaleAt(settings.TextureScale),
+          .LandCover = settings.LandCover,
+          .View = shownInView};
+}
+
+}  // namespace
+
+landscape::BuildRoom EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView,
+                                             const PanelSettings* replaced) {
+  const landscape::BuildMemoryShape replacedShape = replaced ? ShapeOf(*replaced, shownInView) : landscape::BuildMemoryShape{};
+  return landscape::EnsureReplacementFits(ShapeOf(settings, shownInView), replaced ? &replacedShape : nullptr,
+                                          landscape::AvailableMemoryBytes());
+}
+
+bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when) {
+  return when == ImageLoading::EveryBuild ||
+         (settings.LandCover && settings.Quality == static_cast<int>(LandCoverQuality::Realistic));
 }
 
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
@@ -74,10 +91,35 @@ CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::v
                                ImageLoading when) {
   {
     std::optional<TextureImagesLoaded> images;
-    if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) images.emplace(imageFolders);
+    if (when == ImageLoading::AlreadyLoaded) {
+      images.emplace();
+    } else if (when == ImageLoading::EveryBuild || SchemeReadsImages(landscape)) {
+      images.emplace(imageFolders);
+    }
     landscape.GenerateLandscape();
   }
   return CameraAfterBuild(landscape);
+}
+
+LandscapeUnderConstruction::LandscapeUnderConstruction() {
+  Renderer.MaterialLibrary = &Library;
+  Renderer.SetTileSize(kRendererTileSize);
+}
+
+std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(LandscapeUnderConstruction& build,
+                                                       platform::TGLTerrainRenderer& renderer) {
+  if (!renderer.MaterialLibrary) throw std::runtime_error("No material library");
+  renderer.MaterialLibrary->MoveMaterialsFrom(build.Library);
+  build.Renderer.SetHeightDataSource(nullptr);
+  renderer.SetTileSize(build.Renderer.TileSize());
+  renderer.TilesPerTexture = build.Renderer.TilesPerTexture;
+  renderer.Scale = build.Renderer.Scale;
+  std::unique_ptr<landscape::tGLFractalHDS> landscape = std::move(build.Landscape);
+  landscape->SetTerrainRenderer(&renderer);
+  // Linking gives the renderer the landscape's bounds; a cyclic landscape
+  // repeats without them, as its parameter copy had said to its own renderer.
+  landscape->SetCyclic(landscape->Cyclic());
+  return landscape;
 }
 
 StandaloneLandscape::StandaloneLandscape() {

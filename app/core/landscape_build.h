@@ -13,6 +13,7 @@
 #include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
 #include "app/core/view_settings.h"
+#include "landscape/memory_budget.h"
 #include "landscape/rzGLRandomHDS.h"
 #include "platform/bitmap24.h"
 #include "platform/material_library.h"
@@ -32,10 +33,12 @@ inline constexpr const char* kDefaultMaterialName = "Default";
 // of it is allocated: throws landscape::NotEnoughMemoryError ("Not enough
 // memory for a landscape of depth N: about X GB needed, Y GB available") when
 // the estimated peak of a build from settings exceeds it. shownInView counts
-// what a 3D view adds (the tiles' graphics textures and the ground grid). Call
-// it once the previous landscape is freed, so that its memory counts as
-// available.
-void EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView);
+// what a 3D view adds (the tiles' graphics textures and the ground grid).
+// replaced, when given, holds the settings of the landscape the build is to
+// replace (shown alike), still held now: its memory counts as available, and
+// the result says whether the build also fits while that landscape stays.
+landscape::BuildRoom EnsureBuildFitsInMemory(const PanelSettings& settings, bool shownInView,
+                                             const PanelSettings* replaced = nullptr);
 
 // Gives the pixels of the "Default" material. Called only when land cover is
 // off, at the moment the material is made, so that a picture that cannot be
@@ -68,7 +71,13 @@ bool SchemeClassifiesTexels(const landscape::tGLCustomRandomHDS& landscape);
 enum class ImageLoading {
   EveryBuild,          // whatever the scheme, so a missing image fails every build, as in the window
   WhenTheSchemeReadsThem,  // only for the "Realistic" scheme, which samples them
+  AlreadyLoaded,  // the caller has put its own pictures into app::Images; the build releases them
 };
+
+// Whether a build from settings loads the seven texture images, as `when`
+// says: every build, or only with land cover on and the "Realistic" scheme,
+// the one that samples them.
+bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when);
 
 // Builds a prepared landscape: loads the seven texture images, each from the
 // first of imageFolders that holds it ("" is the working folder), as `when`
@@ -79,6 +88,34 @@ enum class ImageLoading {
 // since before PrepareLandscape.
 CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
+
+// A landscape built beside the one on screen, with a renderer and material
+// library of its own: its tile materials are named like those of the landscape
+// it is to replace ("Landscape"), so they never share a library until that one
+// is gone. Built, it moves into the view (MoveIntoView); failed or cancelled,
+// it is dropped whole and the landscape on screen has not been touched.
+struct LandscapeUnderConstruction {
+  LandscapeUnderConstruction();
+  LandscapeUnderConstruction(const LandscapeUnderConstruction&) = delete;
+  LandscapeUnderConstruction& operator=(const LandscapeUnderConstruction&) = delete;
+
+  platform::TGLMaterialLibrary Library;
+  platform::TGLTerrainRenderer Renderer;  // serves tiles of kRendererTileSize, like the view's
+  LandCoverClassMap Classes;
+  CameraPlacement Camera;
+  // Declared last: it goes first, while its renderer and library live.
+  std::unique_ptr<landscape::tGLFractalHDS> Landscape = std::make_unique<landscape::tGLFractalHDS>();
+};
+
+// Hands a built landscape over to the view's renderer: its materials move into
+// renderer's material library under their names (the landscape it replaces
+// must be freed and its unused materials deleted first; a name still present
+// throws std::logic_error and moves nothing), renderer takes the tile size,
+// tiles per texture and scale the build gave its own renderer, and the
+// landscape is linked to renderer and attached to it. Returns the landscape;
+// build is left without one.
+std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(LandscapeUnderConstruction& build,
+                                                       platform::TGLTerrainRenderer& renderer);
 
 // What a build keeps for an export besides the heights and textures.
 struct KeptForExport {

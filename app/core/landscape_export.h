@@ -61,9 +61,10 @@ std::string KindRefusal(ExportKind kind, const PanelSettings& settings);
 // Every kind that applies.
 ExportKinds ApplyingKinds(const PanelSettings& settings);
 
-// What a build must keep for an export of kinds: the normal and light maps,
-// the splat layers. A window that exports after the build keeps the layers
-// (nothing can classify the texels again) and recomputes the maps instead.
+// What a build must keep for an export of kinds: the light map (with the
+// normal map it is formed from), the splat layers. A window that exports after
+// the build keeps the layers (nothing can classify the texels again) and
+// recomputes the maps instead.
 KeptForExport KeptFor(const ExportKinds& kinds);
 
 // A file name with the export's prefix: "heights.png", or "P-heights.png" for
@@ -100,24 +101,29 @@ struct ExportSources {
   const LandCoverClassMap& Classes;  // its splat layers, for the splat maps
 };
 
-// Writes the request's files for a built landscape, each whole or not at all,
+// Writes the request's files for a built landscape, all of them or none,
 // then the sidecar: a settings file of format kLandscapeFileFormat holding
 // the settings, followed by the map size, tile size, the renderer's scale, the
 // lowest and highest height in height units and in the mesh's world units
 // (with the units per column, height unit and row), the texture's size, the
-// meshes' triangle count, and the files written. Makes the folder when missing. Reads the normal and light
-// maps when the build kept them and otherwise computes them again, releasing
-// them afterwards. Sets the landscape's TaskName to "Writing <file>" and
-// TaskProgress to the share of files written, and yields between and inside
-// files, so a yield hook that throws (a cancel) stops it; the files written
-// until then stay whole. The files are formed on both cores, and each is
-// synced to the disk and renamed into place on a thread of its own while the
-// next is formed; onFileWritten(path), when given, follows each file's
-// commit, on the calling thread, by the end of the export.
+// meshes' triangle count, and the files written. Makes the folder when
+// missing. The meshes and normals.png share the normals of the mesh's own
+// frame (export/mesh_normals.h). Reads the light map when the build kept it
+// and otherwise computes it again, releasing it afterwards. Sets the
+// landscape's TaskName to "Writing <file>" and TaskProgress to the share of
+// files written, and yields between and inside files, so a yield hook that
+// throws (a cancel) stops it. The files are formed on both cores and synced to
+// the disk on a thread of their own under temporary names while the next is
+// formed; once every one is complete they are renamed into place, the sidecar
+// last. On any way out before that (a failure, a cancel, a stop of the
+// process) no file of this export is left, nor a folder it made.
+// onFileWritten(path), when given, follows each file's renaming, on the
+// calling thread, by the end of the export.
 // Throws std::invalid_argument, before writing anything, for a kind that does
 // not apply or a prefix that cannot name files; exporting::WriteError naming
-// the file and the reason when a file cannot be written; std::runtime_error
-// when the mesh cannot be simplified to its budget.
+// the folder when it cannot be written into, or the first file that failed
+// and the reason; std::runtime_error when the mesh cannot be simplified to
+// its budget.
 void ExportLandscape(landscape::tGLFractalHDS& landscape, const ExportSources& sources, const ExportRequest& request,
                      const std::function<void(const std::string& path)>& onFileWritten = {});
 

@@ -39,7 +39,9 @@ struct MapPicture {
 // a cyclic landscape's slopes wrap across the picture's edges.
 // Equal landscapes give equal bytes. Reads the landscape's heights (and the
 // tile textures, the last materials of library; see tile_textures.h) and
-// changes nothing. Throws std::invalid_argument for a side outside
+// changes nothing, so it may run off the window's thread while nothing
+// changes them; shares the work with a helper thread on the second core
+// (both_cores.h), joined before it returns, and never yields. Throws std::invalid_argument for a side outside
 // kMinMapPictureSide .. kMaxMapPictureSide, std::runtime_error when the
 // landscape has no heights or, with land cover on, library does not hold its
 // tile textures, and std::bad_alloc when the picture does not fit in memory.

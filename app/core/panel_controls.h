@@ -99,10 +99,9 @@ struct PanelControl {
   // The setting the control fills, at most one of the two.
   int PanelSettings::*Number = nullptr;
   bool PanelSettings::*Flag = nullptr;
-  // The control's name outside the window, empty for a control that nothing
-  // keeps: its entry in settings files and, for a control that fills a
-  // setting, orvanta-gen's option (without the leading "--"), whose help line
-  // Help is.
+  // The control's name outside the window, which every control has: its
+  // entry in settings files and, for a control that fills a setting,
+  // orvanta-gen's option (without the leading "--"), whose help line Help is.
   std::string_view Key{};
   std::string_view Help{};
 
@@ -140,7 +139,7 @@ struct PanelControl {
     c.Help = help;
     return c;
   }
-  // The control feeds no landscape, but settings files keep its position as key.
+  // The control feeds no landscape; settings files keep its position as key.
   constexpr PanelControl Kept(std::string_view key) const {
     PanelControl c = *this;
     c.Key = key;
@@ -214,7 +213,7 @@ inline constexpr PanelControl kPanelControls[] = {
     CheckBox("ckShadows", PanelPage::Lighting, true).Feeds(&PanelSettings::Shadows, "shadows", "cast shadows"),
     TrackBar("tbSunHeight", PanelPage::Lighting, 0, 10, 3)
         .Feeds(&PanelSettings::SunHeight, "sun-height", "the sun's place: 0 overhead, 10 on the horizon"),
-    TrackBar("tbIntensity", PanelPage::Lighting, 0, 10, 10),
+    TrackBar("tbIntensity", PanelPage::Lighting, 0, 10, 10).Kept("intensity"),
     TrackBar("tbAmbient", PanelPage::Lighting, 0, 10, 5)
         .Feeds(&PanelSettings::Ambient, "ambient", "ambient light, in tenths"),
     // Texture
@@ -237,11 +236,13 @@ inline constexpr PanelControl kPanelControls[] = {
     TrackBar("tbDepthOfView", PanelPage::View, 1, 30, 15).Ticks(5).Kept("depth-of-view"),
     CheckBox("ckFog", PanelPage::View, true).Kept("fog"),
     TrackBar("tbFogStart", PanelPage::View, 1, 10, 5).Kept("fog-start"),
-    // Credits: four trackbars that feed nothing yet
-    TrackBar("TrackBar2", PanelPage::Credits, 20, 100, 50).Ticks(10),
-    TrackBar("TrackBar1", PanelPage::Credits, 1, 30, 15).Ticks(5),
-    TrackBar("TrackBar3", PanelPage::Credits, 20, 100, 50).Ticks(10),
-    TrackBar("TrackBar4", PanelPage::Credits, 1, 30, 15).Ticks(5),
+    // The overview map over the view (M): a window toggle, kept with the view.
+    CheckBox("ckMap", PanelPage::View, true).Kept("map"),
+    // Credits: four trackbars that feed nothing yet, kept by their captions
+    TrackBar("TrackBar2", PanelPage::Credits, 20, 100, 50).Ticks(10).Kept("effect-1"),
+    TrackBar("TrackBar1", PanelPage::Credits, 1, 30, 15).Ticks(5).Kept("effect-2"),
+    TrackBar("TrackBar3", PanelPage::Credits, 20, 100, 50).Ticks(10).Kept("effect-3"),
+    TrackBar("TrackBar4", PanelPage::Credits, 1, 30, 15).Ticks(5).Kept("effect-4"),
 };
 
 // The row of the control named name; throws std::logic_error when the table
@@ -298,20 +299,21 @@ static_assert(EverySettingHasARow());
 
 // Each row in itself and against the others: a default inside its range, names
 // and keys given once, a setting filled by one control only, a key for every
-// control that fills a setting, a help line only with a setting.
+// control (settings files keep them all, also those added later), a help line
+// only with a setting.
 consteval bool RowsAgree() {
   constexpr std::size_t n = std::size(kPanelControls);
   for (std::size_t i = 0; i < n; ++i) {
     const PanelControl& a = kPanelControls[i];
     if (a.Minimum > a.Maximum || a.TickSpacing < 1 || a.PageStep < 1) return false;
     if (!a.AcceptsAnyInteger() && (a.Default < a.Minimum || a.Default > a.Maximum)) return false;
-    if ((a.Number || a.Flag) && a.Key.empty()) return false;
+    if (a.Key.empty()) return false;
     if (!(a.Number || a.Flag) && !a.Help.empty()) return false;
     if (a.Number && a.Flag) return false;
     if (a.Flag && a.Kind != ControlKind::CheckBox) return false;
     for (std::size_t j = i + 1; j < n; ++j) {
       const PanelControl& b = kPanelControls[j];
-      if (a.Name == b.Name || (!a.Key.empty() && a.Key == b.Key)) return false;
+      if (a.Name == b.Name || a.Key == b.Key) return false;
       if ((a.Number && a.Number == b.Number) || (a.Flag && a.Flag == b.Flag)) return false;
     }
   }

@@ -96,6 +96,7 @@ inline constexpr PanelGroup kPanelGroups[] = {
     // View
     Box(PanelPage::View, "Camera"),
     Box(PanelPage::View, "Fog"),
+    Box(PanelPage::View, "Overview"),
     // Credits
     Own(PanelPage::Credits, "Credits", "mmCredits"),
     Box(PanelPage::Credits, "Miscellaneous").RowsAs(GroupRows::Compact),
@@ -118,6 +119,7 @@ enum class ChangeEffect {
   Landscape,  // the landscape's parameters: "Apply" has something to do
   TileScale,  // the view's scale, at once
   View,       // the camera and fog, at once
+  OverviewMap,  // shows or hides the overview map, at once
   Nothing,    // nothing yet
 };
 
@@ -194,7 +196,7 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
     Labelled("tbRoughness", "Fractal parameters", 0, 2, "&Roughness:"),
     Labelled("tbAmplitude", "Fractal parameters", 1, 2, "&Amplitude:"),
     Checked("ckSea", "Sea parameters", 0, 0, "Sea sur&face").Hinted("Every vertices below sea level are levelled up"),
-    Labelled("tbSeaLevel", "Sea parameters", 1, 0, "&Sea level:"),
+    Labelled("tbSeaLevel", "Sea parameters", 1, 0, "Sea le&vel:"),
     Labelled("tbTransparency", "Sea parameters", 2, 0, "&Transparency:"),
     Checked("ckCyclic", "Tile parameters", 0, 0, "&Cyclic").Hinted("The landscape wrap on itself endlessly"),
     Checked("ckIsometric", "Tile parameters", 1, 0, "&Isometric").Does(ChangeEffect::TileScale),
@@ -233,6 +235,9 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
     Labelled("tbDepthOfView", "Camera", 1, 0, "Depth of &view:").Does(ChangeEffect::View),
     Checked("ckFog", "Fog", 0, 0, "Enabled").Does(ChangeEffect::View),
     Labelled("tbFogStart", "Fog", 1, 0, "&Start:").Does(ChangeEffect::View),
+    Checked("ckMap", "Overview", 0, 0, "&Map")
+        .Does(ChangeEffect::OverviewMap)
+        .Hinted("The whole landscape in the view's top-right corner (M); a click on it moves the camera there"),
     // Credits
     Labelled("TrackBar2", "Miscellaneous", 0, 0, "Effect 1:").Does(ChangeEffect::Nothing).Hinted(kReservedHint),
     Labelled("TrackBar1", "Miscellaneous", 1, 0, "Effect 2:").Does(ChangeEffect::Nothing).Hinted(kReservedHint),

@@ -26,12 +26,12 @@ void AppendEscaped(std::string& out, char c) {
   out += c;
 }
 
-// How many bytes of text a message shows: all, or kQuotedTextLength cut back to
-// the start of a UTF-8 character.
-std::size_t ShownLength(std::string_view text) {
+// How many bytes of text a message shows: all, or longest cut back to the
+// start of a UTF-8 character.
+std::size_t ShownLength(std::string_view text, std::size_t longest = kQuotedTextLength) {
   std::size_t shown = text.size();
-  if (shown > kQuotedTextLength) {
-    shown = kQuotedTextLength;
+  if (shown > longest) {
+    shown = longest;
     while (shown > 0 && ContinuesUtf8Character(text[shown])) --shown;
   }
   return shown;
@@ -42,6 +42,18 @@ std::size_t ShownLength(std::string_view text) {
 std::string ShortenedText(std::string_view text) {
   const std::size_t shown = ShownLength(text);
   return std::string(text.substr(0, shown)) + (shown < text.size() ? "…" : "");
+}
+
+std::string ShownPath(std::string_view path) {
+  const std::size_t shown = ShownLength(path, kShownPathLength);
+  std::string text;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (path[i] == '"' || path[i] == '\\')
+      text += path[i];
+    else
+      AppendEscaped(text, path[i]);
+  }
+  return text + (shown < path.size() ? "…" : "");
 }
 
 std::string QuotedText(std::string_view text) {

@@ -17,6 +17,14 @@ inline constexpr std::size_t kQuotedTextLength = 40;
 // bytes (at the start of a UTF-8 character) and ends in "…".
 std::string QuotedText(std::string_view text);
 
+// How many bytes of a path a message shows at most: far more than a path
+// anyone types, far less than the system's limit.
+inline constexpr std::size_t kShownPathLength = 200;
+
+// A path as a message names it: whole up to kShownPathLength bytes, then cut
+// with "…"; control characters escaped, without quotes.
+std::string ShownPath(std::string_view path);
+
 // text cut as QuotedText cuts it, without quotes or escapes: for text known to
 // be plain, such as the digits of a number.
 std::string ShortenedText(std::string_view text);

@@ -41,7 +41,7 @@ std::size_t RowOf(const PanelControl& control) {
 
 const PanelControl* KeptControlNamed(std::string_view key) {
   for (const PanelControl& control : kPanelControls)
-    if (IsKept(control) && control.Key == key) return &control;
+    if (control.Key == key) return &control;
   return nullptr;
 }
 
@@ -219,7 +219,6 @@ Json SettingsJson(const KeptSettings& settings, std::string_view format) {
   file["format"] = format;
   file["version"] = kSettingsVersion;
   for (const PanelControl& control : kPanelControls) {
-    if (!IsKept(control)) continue;
     const std::string key(control.Key);
     const int position = settings.Position(control);
     switch (control.Kind) {
@@ -236,7 +235,8 @@ Json SettingsJson(const KeptSettings& settings, std::string_view format) {
     }
   }
   file[std::string(kDefaultTextureKey)] = settings.DefaultTexture;
-  file[std::string(kLiveKey)] = settings.Live;
+  // How the window builds is no part of what an export's landscape is.
+  if (format == kSettingsFormat) file[std::string(kLiveKey)] = settings.Live;
   return file;
 }
 
@@ -252,7 +252,6 @@ SettingsRead ReadSettings(std::string_view text, const std::string& fileName) {
 
   SettingsRead read;
   for (const PanelControl& control : kPanelControls) {
-    if (!IsKept(control)) continue;
     const auto entry = file.Index.find(std::string(control.Key));
     if (entry != file.Index.end())
       read.Settings.SetPosition(control, PositionFrom(file.Entries[entry->second].Value, control, fileName));

@@ -1,6 +1,11 @@
 #include "app/core/texture_image_search.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "app/core/texture_file_names.h"
+#include "landscape/path_problem.h"
 #include <filesystem>
 #include <system_error>
 
@@ -54,6 +59,40 @@ std::vector<std::string> TextureImageFolders() {
 std::vector<std::string> TextureImageFoldersFor(const std::string& chosenFolder) {
   if (!chosenFolder.empty()) return {chosenFolder};
   return TextureImageFolders();
+}
+
+std::string MissingImagesRefusal(const std::string& chosenFolder) {
+  if (!chosenFolder.empty()) {
+    struct stat status {};
+    if (::stat(chosenFolder.c_str(), &status) != 0)
+      return errno == ENOENT ? "there is no such folder" : landscape::PathProblem(errno);
+    if (!S_ISDIR(status.st_mode)) return "it is a file, not a folder";
+  }
+  const std::vector<std::string> folders = TextureImageFoldersFor(chosenFolder);
+  std::string missing, all;
+  std::size_t missingCount = 0;
+  for (const char* file : kTextureImageFiles) {
+    all += (all.empty() ? "" : ", ") + std::string(file);
+    bool found = false;
+    for (const std::string& folder : folders) {
+      std::error_code error;
+      found = found || fs::exists(InFolder(folder, file), error);
+    }
+    if (found) continue;
+    missing += (missing.empty() ? "" : ", ") + std::string(file);
+    ++missingCount;
+  }
+  if (missingCount == 0) return "";
+  if (!chosenFolder.empty()) {
+    std::error_code error;
+    if (fs::is_empty(chosenFolder, error) && !error)
+      return "it is empty; it must hold the seven texture images " + all;
+    return "it lacks " + missing + " of the seven texture images";
+  }
+  std::string where;
+  for (const std::string& folder : folders) where += (where.empty() ? "" : ", ") + (folder.empty() ? "the working folder" : folder);
+  return "the texture image" + std::string(missingCount > 1 ? "s " : " ") + missing + (missingCount > 1 ? " are" : " is") +
+         " in none of the folders where images are looked for (" + where + "); --images names another folder";
 }
 
 std::string LocateFile(const std::vector<std::string>& folders, const std::string& file) {

@@ -27,4 +27,13 @@ std::vector<std::string> TextureImageFoldersFor(const std::string& chosenFolder)
 // ("Cannot open file mousse_1.jpg" when the working folder comes first).
 std::string LocateFile(const std::vector<std::string>& folders, const std::string& file);
 
+// Why a build cannot find all seven texture images, or "". With a
+// chosenFolder (orvanta-gen's --images): "there is no such folder", "it is a
+// file, not a folder", "it is empty; it must hold the seven texture images
+// mousse_1.jpg, …", or "it lacks Sea.jpg, 017Roche.jpg of the seven texture
+// images". Without one: which images are in none of TextureImageFolders(),
+// naming those folders. Files that exist but cannot be decoded are the
+// loader's to refuse.
+std::string MissingImagesRefusal(const std::string& chosenFolder);
+
 }  // namespace app

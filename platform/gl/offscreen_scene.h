@@ -28,6 +28,7 @@ class OffscreenScene {
   TColorVector BackgroundColor = kSkyBlue;
   TGLCoordinates DummyCubeScale{1, 1, 1};
   TGLTerrainRenderer* TerrainRenderer = nullptr;  // not owned
+  MapOverlay Overlay;  // the overview map over the scene; hidden by default
   bool Lod = true;
   bool FarField = true;
   bool LeaveOutHidden = true;

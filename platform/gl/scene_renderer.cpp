@@ -17,6 +17,7 @@ SceneRenderer::SceneRenderer() {
   if (!gl_ || !gl_->initializeOpenGLFunctions())
     throw std::runtime_error("The graphics system offers no OpenGL 3.3 core profile");
   drawer_ = std::make_unique<TerrainDrawer>(*gl_);
+  overlay_ = std::make_unique<MapOverlayDrawer>(*gl_);
 }
 
 SceneRenderer::~SceneRenderer() = default;
@@ -29,6 +30,20 @@ void SceneRenderer::Clear(const TColorVector& background) {
 }
 
 TerrainDrawStats SceneRenderer::Render(const SceneState& scene, TerrainField& field, int width, int height) {
+  const TerrainDrawStats stats = RenderGround(scene, field, width, height);
+  if (scene.overlay) {
+    try {
+      overlay_->Draw(*scene.overlay, width, height);
+    } catch (const std::exception& e) {
+      if (error_.empty()) error_ = e.what();
+    } catch (...) {
+      if (error_.empty()) error_ = "Unknown failure while drawing the map";
+    }
+  }
+  return stats;
+}
+
+TerrainDrawStats SceneRenderer::RenderGround(const SceneState& scene, TerrainField& field, int width, int height) {
   error_.clear();
   plan_.Clear();
   try {

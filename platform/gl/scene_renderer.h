@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gl/frame_plan.h"
+#include "platform/gl/map_overlay_drawer.h"
 #include "platform/gl/scene_state.h"
 #include "platform/gl/terrain_drawer.h"
 #include "platform/gl/terrain_field.h"
@@ -25,7 +26,7 @@ class SceneRenderer {
 
   // Draws one frame of width x height pixels, reading the ground through field
   // (brought up to date with the scene's terrain renderer first): plans it,
-  // then has the drawer draw the plan. Never throws:
+  // then has the drawer draw the plan; then the overview map over it. Never throws:
   // a failure (a tile that cannot be prepared, a ground beyond the graphics
   // limits) leaves the background on show and is kept in LastError().
   TerrainDrawStats Render(const SceneState& scene, TerrainField& field, int width, int height);
@@ -37,7 +38,10 @@ class SceneRenderer {
  private:
   void Clear(const TColorVector& background);
   QOpenGLFunctions_3_3_Core* gl_ = nullptr;
+  // The ground, then the overview map.
+  TerrainDrawStats RenderGround(const SceneState& scene, TerrainField& field, int width, int height);
   std::unique_ptr<TerrainDrawer> drawer_;
+  std::unique_ptr<MapOverlayDrawer> overlay_;
   FramePlan plan_;  // reused from frame to frame
   std::string error_;
 };

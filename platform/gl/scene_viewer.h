@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/camera.h"
+#include "platform/gl/map_overlay.h"
 #include "platform/gl/scene_state.h"
 #include "platform/gl/terrain_field.h"
 #include "platform/terrain_renderer.h"
@@ -43,6 +44,8 @@ class TGLSceneViewer : public QOpenGLWidget {
   TGLCoordinates DummyCubeScale{1, 1, 1};
   // The renderer drawn as the dummy cube's child; not owned.
   TGLTerrainRenderer* TerrainRenderer = nullptr;
+  // The overview map drawn over the scene.
+  MapOverlay Overlay;
 
   // Asks for a frame showing the scene as it is then (see above).
   void RequestFrame();

@@ -11,11 +11,14 @@
 namespace {
 // Large headers are cheap to forge; small images keep each run fast.
 constexpr int kFuzzMaxSide = 1024;
+// A fixed memory allowance, more than the largest such image needs, so that
+// no run reads the system's memory files.
+constexpr std::uint64_t kFuzzMemoryAllowance = 1'000'000'000;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const auto bitmap = landscape::LoadJpegBitmapFromMemory(data, size, "fuzz input", kFuzzMaxSide);
+    const auto bitmap = landscape::LoadJpegBitmapFromMemory(data, size, "fuzz input", kFuzzMaxSide, kFuzzMemoryAllowance);
     if (bitmap->Width() <= 0 || bitmap->Height() <= 0 || bitmap->Width() > kFuzzMaxSide ||
         bitmap->Height() > kFuzzMaxSide) {
       __builtin_trap();

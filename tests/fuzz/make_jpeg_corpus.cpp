@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     Write(folder, "corrupt_huffman_table.jpg", WithBogusHuffmanTable(colour));
     Write(folder, "too_wide.jpg", WithFrameSize(colour, 16385, 8));
     Write(folder, "too_tall.jpg", WithFrameSize(colour, 16, 20000));
+    Write(folder, "claims_16384_square.jpg", WithFrameSize(colour, 16384, 16384));
     Write(folder, "cmyk.jpg", SmallCmykJpeg());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
