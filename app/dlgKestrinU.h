@@ -214,16 +214,33 @@ class TdlgKestrin : public QWidget {
   // the build, the view empty.
   void btApplyClick();
   // One build of build, prepared from the controls, with progress dialog, wait
-  // cursor and texture images; the landscape on screen is detached meanwhile.
-  // Built, it replaces the landscape on screen (AdoptBuiltLandscape); "Apply"
-  // is then disabled. Clean-up runs on every path, and the landscape that is
-  // left is attached again. A failure is passed on, a cancel is not.
-  void BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
-  // Makes a built landscape the one on screen: the one there before is freed
-  // with its materials, build's landscape, materials and splat layers move
-  // in, kept becomes the settings it was built from, and the camera goes
-  // where the build placed it. The view shows it when it is active.
-  void AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
+  // cursor and texture images; the landscape on screen is detached meanwhile
+  // and attached again afterwards, on every path. Returns whether build was
+  // built (the caller then adopts it); a cancel returns false with "Apply"
+  // enabled, a failure is passed on.
+  bool BuildReplacement(app::StandaloneLandscape& build);
+  // Where the camera goes when a landscape is adopted.
+  enum class CameraOnAdoption {
+    WhereTheBuildPlacesIt,  // "Apply": over the new landscape as its build says
+    OverTheSameMapPoint,    // a build beside the view: the same point of the map, heading and altitude kept
+  };
+  // The one way a built landscape comes on screen, whoever built it ("Apply",
+  // a build beside the view, "Live"): the one there before is freed with its
+  // materials, build's landscape, materials and splat layers move in
+  // (app::MoveIntoView), kept becomes the settings it was built from, the
+  // camera goes as camera says, the view settings follow the new map's size
+  // and the overview map is made anew; "Apply" is the caller's. The view shows it when it
+  // is active. Throws what making the map picture throws, the landscape
+  // adopted all the same.
+  void AdoptBuiltLandscape(app::StandaloneLandscape& build, const app::KeptSettings& kept, CameraOnAdoption camera);
+  // The memory check of every landscape the window builds to show, made
+  // before anything is freed or started: a build from settings shown in the
+  // view. mayTakeItsPlace: the landscape on screen may be freed before the
+  // build ("Apply"), so its memory counts as available, and the result says
+  // whether it must be; otherwise (a build beside the view, which keeps it on
+  // show until the new one is done) its memory stays taken. Throws
+  // landscape::NotEnoughMemoryError.
+  landscape::BuildRoom EnsureBuildFits(const app::PanelSettings& settings, bool mayTakeItsPlace) const;
   void SetViewActive(bool active);
   void btDefaultTextureClick();
 
@@ -275,22 +292,25 @@ class TdlgKestrin : public QWidget {
 
   // --- Builds beside the view and "Live" ---
   // Starts a build of settings on the build worker while the view keeps
-  // drawing the landscape on show; the finished landscape replaces it (see
-  // AttachBuiltLandscape). A newer one cancels an older one. Ignored while
-  // "Apply" builds or an export runs. Throws what WorkerBuildSources throws.
+  // drawing the landscape on show; the finished landscape replaces it on this
+  // thread (AdoptBuiltLandscape, over the same point of the map), its tile
+  // textures uploaded as the view draws them. A newer one cancels an older
+  // one. Ignored while "Apply" builds or an export runs. A build the memory
+  // cannot hold beside the landscape on show, or a default texture that
+  // cannot be read, is refused before it starts, with the message that the
+  // landscape on screen is kept; an older build is cancelled all the same.
   void BuildBesideView(const app::PanelSettings& settings);
   // The build beside the view has ended: its landscape replaces the one on
-  // show; a cancelled one leaves it, a failure is passed on and leaves it too.
+  // show, "Apply" enabled exactly when the panel's landscape settings differ
+  // from those it was built from; a cancelled one leaves it, a failure is
+  // passed on (saying that the landscape on screen is kept) and leaves it too.
   void BesideBuildEnded();
-  // Replaces Landscape by built's on the window's thread (its tile textures
-  // are uploaded here as the view draws them), keeping the camera over the
-  // same point of the map, its heading and its altitude over the ground;
-  // kept is what the landscape was built from. "Apply" is enabled when the
-  // panel differs from kept.
-  void AttachBuiltLandscape(std::unique_ptr<app::StandaloneLandscape> built, const app::KeptSettings& kept);
   // Cancels the builds beside the view and the pending live ones, and waits
   // for the worker to end them.
   void StopBuildsBesideView();
+  // Cancels the build beside the view under way and waits for the worker to
+  // end it; the live timers run on.
+  void CancelBuildBesideView();
   // A build beside the view is under way (or its landscape not yet taken).
   bool BuildingBesideView() const;
   void ckLiveClick();
@@ -445,6 +465,9 @@ class TdlgKestrin : public QWidget {
   // After a build that failed: "Apply" enabled again, and message thrown as
   // the failure, saying that the landscape on screen is kept when there is one.
   [[noreturn]] void ThrowBuildFailure(const QString& message);
+  // The same for the exception being handled, a landscape of depth failing:
+  // running out of memory said as such.
+  [[noreturn]] void ThrowCurrentBuildFailure(int depth);
   // The default texture file to read: a bare name is searched like the images.
   QString DefaultTexturePath() const;
 

@@ -89,7 +89,16 @@ void TdlgKestrin::BuildFullDepthBesideView() {
 void TdlgKestrin::BuildBesideView(const app::PanelSettings& settings) {
   if (Building || Exporting) return;
   fullDepthAfterPreview_ = false;
-  app::StandaloneLandscape::Sources sources = WorkerBuildSources(settings);
+  app::StandaloneLandscape::Sources sources;
+  try {
+    // Refused before it starts; the landscape on show stays, and so would an
+    // older build of other settings, which this one was to replace.
+    EnsureBuildFits(settings, /*mayTakeItsPlace=*/false);
+    sources = WorkerBuildSources(settings);
+  } catch (...) {
+    CancelBuildBesideView();
+    ThrowCurrentBuildFailure(settings.Depth);
+  }
   // What the landscape will be exported as: the controls as they are, at the
   // depth it is built at.
   besideKept_ = ReadKeptSettings();
@@ -117,50 +126,36 @@ void TdlgKestrin::BesideBuildEnded() {
   const std::shared_ptr<app::BuildJob> job = std::move(besideJob_);
   besideProgressTimer_.stop();
   pbBesideBuild->hide();
+  // "Apply" and an export stop the worker before they start; a landscape
+  // finished meanwhile is not theirs to lose.
+  if (Building || Exporting) return;
   std::unique_ptr<app::StandaloneLandscape> built;
   try {
     built = job->TakeResult();
   } catch (const app::OperationCancelled&) {
     return;  // the landscape on show stays
+  } catch (...) {
+    fullDepthAfterPreview_ = false;
+    ThrowCurrentBuildFailure(besideKept_.Panel().Depth);
   }
-  // A failure is reported by the caller; the landscape on show stays too.
-  if (!built || Building || Exporting) return;
-  AttachBuiltLandscape(std::move(built), besideKept_);
+  if (!built) return;
+  // "Apply" has something to do while the panel differs from what is on show
+  // (a preview's depth, or a change made while it was built).
+  btApply->setEnabled(app::KeptSettings(besideKept_.Panel(), {}) != app::KeptSettings(ReadPanelSettings(), {}));
+  AdoptBuiltLandscape(*built, besideKept_, CameraOnAdoption::OverTheSameMapPoint);
   if (fullDepthAfterPreview_) BuildFullDepthBesideView();
 }
 
-void TdlgKestrin::AttachBuiltLandscape(std::unique_ptr<app::StandaloneLandscape> built,
-                                       const app::KeptSettings& kept) {
-  const int previousMapSize = Landscape ? Landscape->MapSize : 0;
-  const platform::TVector3f position = SceneViewer1->Camera.Position;
-  SetViewActive(false);
-  FreeLandscape();
-  Landscape = built->MoveLandscapeInto(TerrainRenderer1);
-  CoverClasses = std::move(built->Classes);
-  BuiltSettings = kept;
-  if (previousMapSize > 0) {
-    // Over the same point of the map, the heading and the altitude over the
-    // ground kept: the next fly-over step sets the height.
-    SceneViewer1->Camera.Position = app::SameMapPoint(position, previousMapSize, Landscape->MapSize);
-  } else {
-    CameraAltitude = built->Camera.Altitude;
-    SceneViewer1->Camera.Position = built->Camera.Position;
-  }
-  built.reset();
-  SetViewActive(true);
-  ApplyViewControls();  // depth of view, fog and detail follow the map's size
-  // "Apply" has something to do while the panel differs from what is on show.
-  const bool panelShown = app::KeptSettings(kept.Panel(), {}) == app::KeptSettings(ReadPanelSettings(), {});
-  btApply->setEnabled(!panelShown);
-  UpdateExportButton();
+void TdlgKestrin::CancelBuildBesideView() {
+  Worker.CancelAllAndWait();
+  besideJob_.reset();
+  besideProgressTimer_.stop();
+  if (pbBesideBuild) pbBesideBuild->hide();
 }
 
 void TdlgKestrin::StopBuildsBesideView() {
   fullDepthAfterPreview_ = false;
   livePreviewTimer_.stop();
   liveFullTimer_.stop();
-  Worker.CancelAllAndWait();
-  besideJob_.reset();
-  besideProgressTimer_.stop();
-  if (pbBesideBuild) pbBesideBuild->hide();
+  CancelBuildBesideView();
 }

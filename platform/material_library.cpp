@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace platform {
 
@@ -26,22 +25,6 @@ TGLLibMaterial& TGLMaterialLibrary::AddTextureMaterial(const std::string& name, 
   byName_.emplace(unique, m.get());
   materials_.push_back(std::move(m));
   return *materials_.back();
-}
-
-void TGLMaterialLibrary::TakeMaterialsFrom(TGLMaterialLibrary& other) {
-  if (&other == this) return;
-  for (const auto& m : other.materials_)
-    if (byName_.count(m->Name) != 0) throw std::invalid_argument("Material " + m->Name + " is present already");
-  materials_.reserve(materials_.size() + other.materials_.size());
-  byName_.reserve(byName_.size() + other.materials_.size());
-  for (auto& m : other.materials_) {
-    byName_.emplace(m->Name, m.get());
-    materials_.push_back(std::move(m));
-  }
-  releasedHandles_.insert(releasedHandles_.end(), other.releasedHandles_.begin(), other.releasedHandles_.end());
-  other.materials_.clear();
-  other.byName_.clear();
-  other.releasedHandles_.clear();
 }
 
 TGLLibMaterial* TGLMaterialLibrary::LibMaterialByName(const std::string& name) {

@@ -73,10 +73,6 @@ class TGLMaterialLibrary {
   // The same, taking over image's pixels instead of copying them; image is left
   // to be destroyed.
   TGLLibMaterial& AddTextureMaterial(const std::string& name, TBitmap24&& image);
-  // Moves every material of other, in its order, after the materials present,
-  // with its name, pixels and settings; other is left empty. Throws
-  // std::invalid_argument, moving nothing, when a name of other is present here.
-  void TakeMaterialsFrom(TGLMaterialLibrary& other);
   // The first material added under name (the only one, names being unique), or null.
   TGLLibMaterial* LibMaterialByName(const std::string& name);
   const TGLLibMaterial* LibMaterialByName(const std::string& name) const;

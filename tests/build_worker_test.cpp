@@ -201,47 +201,4 @@ TEST(BuildWorker, DestroyedWhileBuildingJoinsItsThread) {
   ExpectCancelled(*job);
 }
 
-TEST(BuildWorker, AHandedOverLandscapeServesItsTilesFromTheWindowsRenderer) {
-  // As the window takes a build finished beside its view: into its own
-  // renderer and library, which held a landscape before.
-  for (const bool cyclic : {true, false}) {
-    SCOPED_TRACE(cyclic);
-    app::PanelSettings settings = AtDepth(6, 99);
-    settings.Cyclic = cyclic;
-    app::StandaloneLandscape here;
-    here.Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR});
-
-    platform::TGLMaterialLibrary windowLibrary;
-    platform::TGLTerrainRenderer windowRenderer;
-    windowRenderer.MaterialLibrary = &windowLibrary;
-    auto built = std::make_unique<app::StandaloneLandscape>();
-    built->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR});
-    std::unique_ptr<landscape::tGLFractalHDS> moved = built->MoveLandscapeInto(windowRenderer);
-    built.reset();
-
-    EXPECT_EQ(windowRenderer.HeightDataSource(), moved.get());
-    EXPECT_EQ(windowRenderer.TileSize(), here.Renderer.TileSize());
-    EXPECT_EQ(windowRenderer.TilesPerTexture, here.Renderer.TilesPerTexture);
-    EXPECT_EQ(windowRenderer.Scale.z, here.Renderer.Scale.z);
-    EXPECT_EQ(static_cast<bool>(windowRenderer.OnGetTerrainBounds), !cyclic);
-    ASSERT_EQ(windowLibrary.Count(), here.Library.Count());
-    for (int m = 0; m < here.Library.Count(); ++m) {
-      EXPECT_EQ(windowLibrary.Material(m).Name, here.Library.Material(m).Name);
-      const platform::TBitmap24& a = windowLibrary.Material(m).Material.Texture.Image;
-      const platform::TBitmap24& b = here.Library.Material(m).Material.Texture.Image;
-      for (int row = 0; row < a.Height(); ++row)
-        ASSERT_EQ(std::memcmp(a.ScanLine(row), b.ScanLine(row), a.RowBytes()), 0);
-    }
-    const platform::THeightData* tile = windowRenderer.RequestTile(32, 0);
-    const platform::THeightData* same = here.Renderer.RequestTile(32, 0);
-    ASSERT_TRUE(tile && same);
-    EXPECT_EQ(tile->MaterialName, same->MaterialName);
-    for (int y = 0; y < tile->Size(); ++y)
-      for (int x = 0; x < tile->Size(); ++x) ASSERT_EQ(tile->Height(x, y), same->Height(x, y));
-    windowRenderer.SetHeightDataSource(nullptr);
-    moved.reset();
-    EXPECT_EQ(windowLibrary.DeleteUnusedMaterials(), here.Library.Count()) << "nothing uses them any more";
-  }
-}
-
 }  // namespace

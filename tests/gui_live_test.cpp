@@ -1,6 +1,7 @@
 // Builds beside the view and "Live" in the window: a build on the worker
-// attaches the same landscape as "Apply", a cancelled one leaves the old one
-// drawn, a newer request replaces an older one, and with "Live" a control's
+// attaches the same landscape as "Apply" and its overview map, a cancelled one
+// leaves the old one drawn, one the memory cannot hold is refused and keeps
+// it, a newer request replaces an older one, and with "Live" a control's
 // change shows a preview and then the full landscape.
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/map_picture.h"
 #include "app/core/preview_build.h"
 #include "app/spin_edit.h"
 #include "gui_test_support.h"
@@ -159,6 +161,39 @@ class LiveTest : public QObject {
     QVERIFY(!W().btApply->isEnabled());
     QVERIFY(W().btExport->isEnabled());
     QVERIFY(session_->Errors.Messages.isEmpty());
+  }
+
+  // The overview map shows whatever landscape is on show, also one built
+  // beside the view.
+  void theOverviewMapFollowsABuildBesideTheView() {
+    const auto before = W().SceneViewer1->Overlay.Rgb;
+    QVERIFY(before);
+    W().seSeed->SetValue(W().seSeed->Value() + 1);
+    QVERIFY(app::Guarded([&] { W().BuildBesideView(W().ReadPanelSettings()); }));
+    QVERIFY(WaitUntil([&] { return !W().BuildingBesideView(); }) >= 0);
+    QVERIFY(session_->Errors.Messages.isEmpty());
+    const auto shown = W().SceneViewer1->Overlay.Rgb;
+    QVERIFY(shown && shown != before);
+    QVERIFY(*shown == app::MakeMapPicture(*W().Landscape, W().GLMaterialLibrary1).Rgb);
+  }
+
+  // A build beside the view that the memory cannot hold beside the landscape
+  // on show is refused before it starts, saying that landscape is kept.
+  void aBuildTooLargeForTheMemoryIsRefusedAndTheLandscapeKept() {
+    const landscape::tGLFractalHDS* before = W().Landscape.get();
+    W().seDepth->SetValue(25);
+    QVERIFY(!app::Guarded([&] { W().BuildBesideView(W().ReadPanelSettings()); }));
+    QCOMPARE(session_->Errors.Messages.size(), 1);
+    QVERIFY2(session_->Errors.Messages[0].startsWith(QStringLiteral("Not enough memory for a landscape of depth 25")),
+             qPrintable(session_->Errors.Messages[0]));
+    QVERIFY2(session_->Errors.Messages[0].endsWith(QStringLiteral("The landscape on screen is kept.")),
+             qPrintable(session_->Errors.Messages[0]));
+    QVERIFY(!W().BuildingBesideView());
+    QVERIFY(!W().Worker.ThreadRunning());
+    QCOMPARE(W().Landscape.get(), before);
+    QCOMPARE(W().TerrainRenderer1.HeightDataSource(), before);
+    QVERIFY(W().btExport->isEnabled());
+    QVERIFY(W().btApply->isEnabled());
   }
 
   void withLiveOffAChangeBuildsNothing() {

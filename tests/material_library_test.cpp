@@ -185,6 +185,7 @@ TEST(MaterialLibrary, MovingMaterialsKeepsNamesAndOrderOrMovesNothing) {
   EXPECT_THROW(view.MoveMaterialsFrom(built), std::logic_error);
   built.UnregisterUser(built.Material(1));
 
+  const platform::TGLLibMaterial* moving = &built.Material(1);
   view.MoveMaterialsFrom(built);
   EXPECT_EQ(built.Count(), 0);
   EXPECT_EQ(built.LibMaterialByName("Landscape00"), nullptr);
@@ -192,32 +193,9 @@ TEST(MaterialLibrary, MovingMaterialsKeepsNamesAndOrderOrMovesNothing) {
   EXPECT_EQ(view.Material(0).Name, "Landscape00");
   EXPECT_EQ(view.Material(1).Name, "Landscape10");
   EXPECT_EQ(view.LibMaterialByName("Landscape10"), &view.Material(1));
+  EXPECT_EQ(&view.Material(1), moving) << "the material itself, not a copy";
   // The names are free again in the library they left.
   EXPECT_EQ(built.AddTextureMaterial("Landscape00", image).Name, "Landscape00");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(MaterialLibrary, TakingAnothersMaterialsMovesThemWholeOrNotAtAll) {
-  TGLMaterialLibrary window, built;
-  window.AddTextureMaterial("Default", OnePixel(1));
-  TGLLibMaterial& tile = built.AddTextureMaterial("Landscape00", OnePixel(2));
-  built.AddTextureMaterial("Landscape10", OnePixel(3));
-  window.TakeMaterialsFrom(built);
-  EXPECT_EQ(Names(window), (std::vector<std::string>{"Default", "Landscape00", "Landscape10"}));
-  EXPECT_EQ(window.LibMaterialByName("Landscape00"), &tile) << "the material itself, not a copy";
-  EXPECT_EQ(window.LibMaterialByName("Landscape10")->Material.Texture.Image.Pixel(0, 0), 3u);
-  EXPECT_EQ(built.Count(), 0);
-  EXPECT_EQ(built.LibMaterialByName("Landscape00"), nullptr);
-
-  TGLMaterialLibrary clashing;
-  clashing.AddTextureMaterial("Other", OnePixel(4));
-  clashing.AddTextureMaterial("Default", OnePixel(5));
-  EXPECT_THROW(window.TakeMaterialsFrom(clashing), std::invalid_argument);
-  EXPECT_EQ(window.Count(), 3);
-  EXPECT_EQ(clashing.Count(), 2);
 }
 
 }  // namespace

@@ -101,27 +101,6 @@ CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::v
   return CameraAfterBuild(landscape);
 }
 
-LandscapeUnderConstruction::LandscapeUnderConstruction() {
-  Renderer.MaterialLibrary = &Library;
-  Renderer.SetTileSize(kRendererTileSize);
-}
-
-std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(LandscapeUnderConstruction& build,
-                                                       platform::TGLTerrainRenderer& renderer) {
-  if (!renderer.MaterialLibrary) throw std::runtime_error("No material library");
-  renderer.MaterialLibrary->MoveMaterialsFrom(build.Library);
-  build.Renderer.SetHeightDataSource(nullptr);
-  renderer.SetTileSize(build.Renderer.TileSize());
-  renderer.TilesPerTexture = build.Renderer.TilesPerTexture;
-  renderer.Scale = build.Renderer.Scale;
-  std::unique_ptr<landscape::tGLFractalHDS> landscape = std::move(build.Landscape);
-  landscape->SetTerrainRenderer(&renderer);
-  // Linking gives the renderer the landscape's bounds; a cyclic landscape
-  // repeats without them, as its parameter copy had said to its own renderer.
-  landscape->SetCyclic(landscape->Cyclic());
-  return landscape;
-}
-
 StandaloneLandscape::StandaloneLandscape() {
   Renderer.MaterialLibrary = &Library;
   Renderer.SetTileSize(kRendererTileSize);
@@ -143,18 +122,22 @@ void StandaloneLandscape::Build(const BuildTurn& /*turn*/, const PanelSettings& 
   Renderer.SetHeightDataSource(&Landscape);
 }
 
-std::unique_ptr<landscape::tGLFractalHDS> StandaloneLandscape::MoveLandscapeInto(platform::TGLTerrainRenderer& renderer) {
-  if (!renderer.MaterialLibrary) throw std::invalid_argument("No material library");
-  // The materials first: the only step that may refuse.
-  renderer.MaterialLibrary->TakeMaterialsFrom(Library);
-  Renderer.SetHeightDataSource(nullptr);
-  renderer.SetTileSize(Renderer.TileSize());
-  renderer.TilesPerTexture = Renderer.TilesPerTexture;
-  renderer.Scale = Renderer.Scale;
-  std::unique_ptr<landscape::tGLFractalHDS> moved = std::move(landscape_);
-  moved->SetTerrainRenderer(&renderer);
-  moved->SetCyclic(moved->Cyclic());  // the bounds handler as the edges say
-  return moved;
+std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(StandaloneLandscape& build,
+                                                       platform::TGLTerrainRenderer& renderer) {
+  if (!build.landscape_) throw std::logic_error("The landscape has been handed over already");
+  if (!renderer.MaterialLibrary) throw std::logic_error("No material library");
+  // The materials first: the only step that may refuse, moving nothing.
+  renderer.MaterialLibrary->MoveMaterialsFrom(build.Library);
+  build.Renderer.SetHeightDataSource(nullptr);
+  renderer.SetTileSize(build.Renderer.TileSize());
+  renderer.TilesPerTexture = build.Renderer.TilesPerTexture;
+  renderer.Scale = build.Renderer.Scale;
+  std::unique_ptr<landscape::tGLFractalHDS> landscape = std::move(build.landscape_);
+  landscape->SetTerrainRenderer(&renderer);
+  // Linking gives the renderer the landscape's bounds; a cyclic landscape
+  // repeats without them, as its parameter copy had said to its own renderer.
+  landscape->SetCyclic(landscape->Cyclic());
+  return landscape;
 }
 
 }  // namespace app

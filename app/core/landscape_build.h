@@ -89,43 +89,20 @@ bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when);
 CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
 
-// A landscape built beside the one on screen, with a renderer and material
-// library of its own: its tile materials are named like those of the landscape
-// it is to replace ("Landscape"), so they never share a library until that one
-// is gone. Built, it moves into the view (MoveIntoView); failed or cancelled,
-// it is dropped whole and the landscape on screen has not been touched.
-struct LandscapeUnderConstruction {
-  LandscapeUnderConstruction();
-  LandscapeUnderConstruction(const LandscapeUnderConstruction&) = delete;
-  LandscapeUnderConstruction& operator=(const LandscapeUnderConstruction&) = delete;
-
-  platform::TGLMaterialLibrary Library;
-  platform::TGLTerrainRenderer Renderer;  // serves tiles of kRendererTileSize, like the view's
-  LandCoverClassMap Classes;
-  CameraPlacement Camera;
-  // Declared last: it goes first, while its renderer and library live.
-  std::unique_ptr<landscape::tGLFractalHDS> Landscape = std::make_unique<landscape::tGLFractalHDS>();
-};
-
-// Hands a built landscape over to the view's renderer: its materials move into
-// renderer's material library under their names (the landscape it replaces
-// must be freed and its unused materials deleted first; a name still present
-// throws std::logic_error and moves nothing), renderer takes the tile size,
-// tiles per texture and scale the build gave its own renderer, and the
-// landscape is linked to renderer and attached to it. Returns the landscape;
-// build is left without one.
-std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(LandscapeUnderConstruction& build,
-                                                       platform::TGLTerrainRenderer& renderer);
-
 // What a build keeps for an export besides the heights and textures.
 struct KeptForExport {
   bool ShadingMaps = false;       // the normal and light maps
   bool LandCoverClasses = false;  // each texel's splat layer
 };
 
-// A landscape with a renderer and material library of its own, for builds
-// outside the window (orvanta-gen, tests, benchmarks). The renderer serves tiles
-// of kRendererTileSize, like the window's.
+// A landscape with a renderer and material library of its own: what
+// orvanta-gen, the tests and the benchmarks build, and what the window builds
+// beside the landscape on screen ("Apply", the build worker), which it then
+// hands over to the view (MoveIntoView). Its tile materials are named like
+// those of the landscape it is to replace ("Landscape"), so the two never
+// share a library until that one is gone; failed or cancelled, it is dropped
+// whole and the landscape on screen has not been touched. The renderer serves
+// tiles of kRendererTileSize, like the window's.
 struct StandaloneLandscape {
   StandaloneLandscape();
   StandaloneLandscape(const StandaloneLandscape&) = delete;
@@ -144,7 +121,10 @@ struct StandaloneLandscape {
   // Prepares and builds Landscape as "Apply" does, keeps what keep asks for
   // and the camera placement, and attaches the landscape to the renderer,
   // which then serves its tiles. Takes the program's build turn for the
-  // length of the build. Call once.
+  // length of the build. Call once. First refuses a build that the memory
+  // cannot hold as a landscape of its own (EnsureBuildFitsInMemory, no view);
+  // the window judges the builds it will show, view and replaced landscape
+  // counted, before it starts them.
   void Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
   // The same for a caller that holds the build turn already.
   void Build(const BuildTurn& turn, const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
@@ -167,27 +147,34 @@ struct StandaloneLandscape {
         CameraHeightOverGround(groundUnder(scene.Camera.Position), Camera.Altitude, scene.DummyCubeScale.y);
   }
 
-  // Hands the built landscape over to renderer (the window's), which then
-  // serves its tiles: its tile materials (and "Default") move into renderer's
-  // material library, renderer takes the tiling and scale the build gave
-  // Renderer, and the landscape is linked to renderer as PrepareLandscape
-  // links it. Afterwards Landscape must not be used: only the destruction of
-  // this object follows. Throws std::invalid_argument, handing nothing over,
-  // when renderer's library still holds materials of the same names (free the
-  // landscape it showed first) or renderer has no library.
-  std::unique_ptr<landscape::tGLFractalHDS> MoveLandscapeInto(platform::TGLTerrainRenderer& renderer);
-
   platform::TGLMaterialLibrary Library;
   platform::TGLTerrainRenderer Renderer;
   LandCoverClassMap Classes;  // filled when the build keeps the classes and its scheme classifies
 
  private:
-  // Declared after the renderer: the landscape goes first, while its renderer lives.
+  friend std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(StandaloneLandscape& build,
+                                                                platform::TGLTerrainRenderer& renderer);
+  // Declared after the renderer and library: the landscape goes first, while
+  // they live. Held apart so that MoveIntoView can hand it over.
   std::unique_ptr<landscape::tGLFractalHDS> landscape_ = std::make_unique<landscape::tGLFractalHDS>();
 
  public:
+  // The landscape, until MoveIntoView hands it over.
   landscape::tGLFractalHDS& Landscape = *landscape_;
   CameraPlacement Camera;
 };
+
+// Hands a built landscape over to the view's renderer, the one way a landscape
+// built beside the one on screen comes to be shown: its materials move into
+// renderer's material library under their names (the landscape it replaces
+// must be freed and its unused materials deleted first; a name still present,
+// a material in use or a renderer without a library throws std::logic_error
+// and hands nothing over), renderer takes the tile size, tiles per texture and
+// scale the build gave its own renderer, and the landscape is linked to
+// renderer and attached to it. Returns the landscape. build keeps its Classes
+// and Camera; its Landscape must not be used afterwards: only its destruction
+// follows.
+std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(StandaloneLandscape& build,
+                                                       platform::TGLTerrainRenderer& renderer);
 
 }  // namespace app
