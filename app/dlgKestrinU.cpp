@@ -100,7 +100,7 @@ void TdlgKestrin::BuildWindow() {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setFixedHeight(kPanelHeight);
   BuildParameterPanel();
-  AddSeedGalleryButton();
+  ConnectSeedGallery();
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -412,8 +412,8 @@ class TdlgKestrin : public QWidget {
   static bool SomethingFollows(std::string_view checkBox);
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
-  // "Seeds…" beside the Seed box.
-  void AddSeedGalleryButton();
+  // "Seeds…" under the Seed box (placed by the layout table): its key and handler.
+  void ConnectSeedGallery();
   // "Export…", added to the bottom strip left of "Apply".
   void AddExportButton(QHBoxLayout* strip);
   // "Export…" enabled exactly when a landscape is built and nothing runs.

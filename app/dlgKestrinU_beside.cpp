@@ -53,6 +53,13 @@ void TdlgKestrin::AddLiveControls(QHBoxLayout* strip) {
   connect(&livePreviewTimer_, &QTimer::timeout, this,
           [this] { app::Guarded([this] { BuildBesideView(app::PreviewOf(ReadPanelSettings())); }); });
   connect(&liveFullTimer_, &QTimer::timeout, this, [this] { app::Guarded([this] { BuildFullDepthBesideView(); }); });
+  // Undo and redo set the controls as a change of them does: with "Live", the
+  // landscape follows.
+  connect(this, &TdlgKestrin::ControlsChangedByHistory, this, [this] {
+    app::Guarded([this] {
+      if (btApply->isEnabled()) ScheduleLiveBuilds();
+    });
+  });
   besideProgressTimer_.setInterval(kBesideProgressIntervalMs);
   connect(&besideProgressTimer_, &QTimer::timeout, this, [this] {
     if (besideJob_) pbBesideBuild->setValue(besideJob_->StepProgress());

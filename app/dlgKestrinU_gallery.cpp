@@ -1,7 +1,7 @@
 // The main window's seed gallery: "Seeds…" under the Seed box opens the
 // dialog of the twelve seeds after the panel's, built beside the view by the
-// window's build worker; the seed picked goes into the Seed box.
-#include <QGridLayout>
+// window's build worker; the seed picked goes into the Seed box as one step
+// of the undo history.
 #include <QSlider>
 #include <QToolButton>
 
@@ -11,21 +11,12 @@
 #include "app/picture_loader.h"
 #include "app/spin_edit.h"
 
-void TdlgKestrin::AddSeedGalleryButton() {
-  // Under the Seed box, in the row below it and reaching under its caption,
-  // so that the group grows no wider.
-  auto* grid = qobject_cast<QGridLayout*>(seSeed->parentWidget()->layout());
-  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-  grid->getItemPosition(grid->indexOf(seSeed), &row, &column, &rowSpan, &columnSpan);
-  btSeeds = new QToolButton(seSeed->parentWidget());
-  btSeeds->setObjectName(QStringLiteral("btSeeds"));
-  btSeeds->setText(QStringLiteral("Seeds…"));
+void TdlgKestrin::ConnectSeedGallery() {
+  // The button stands where the layout table puts it; its key and handler are the window's.
   const QKeySequence shortcut(Qt::CTRL | Qt::Key_G);
   btSeeds->setShortcut(shortcut);
-  btSeeds->setToolTip(QStringLiteral("Pictures of the landscapes of the next twelve seeds, to pick one (") +
-                      shortcut.toString(QKeySequence::NativeText) + QStringLiteral(")"));
-  btSeeds->setFocusPolicy(Qt::NoFocus);  // the arrow keys keep flying the camera
-  grid->addWidget(btSeeds, row + rowSpan, 0, 1, column + columnSpan, Qt::AlignRight | Qt::AlignTop);
+  btSeeds->setToolTip(btSeeds->toolTip() + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
+                      QStringLiteral(")"));
   connect(btSeeds, &QToolButton::clicked, this, [this] { app::Guarded([this] { btSeedsClick(); }); });
   RunSeedGallery = [](TdlgSeedGallery& dialog) { dialog.exec(); };
 }
@@ -50,7 +41,12 @@ void TdlgKestrin::btSeedsClick() {
   TdlgSeedGallery dialog(this, Worker, settings, WorkerBuildSources(settings));
   if (RunSeedGallery) RunSeedGallery(dialog);
   if (!dialog.PickedSeed) return;
-  seSeed->SetValue(*dialog.PickedSeed);  // as typed: marks the change, "Apply" enabled
+  {
+    // The pick is one step of the undo history, whatever it sets.
+    const QuietControls quiet(*this);
+    seSeed->SetValue(*dialog.PickedSeed);  // as typed: marks the change, "Apply" enabled
+  }
+  RecordControlStep(QStringLiteral("Seed picked"));
   DummyTrackbar->setFocus();
   if (dialog.ApplyPicked) btApplyClick();
 }

@@ -75,6 +75,20 @@ class GalleryTest : public QObject {
     QVERIFY(session_->Errors.Messages.isEmpty());
   }
 
+  // A pick is one step of the undo history, named by what it changed.
+  void aPickIsOneStepOfTheUndoHistory() {
+    W().seSeed->SetValue(40);
+    W().RunSeedGallery = [&](TdlgSeedGallery& dialog) { dialog.Pick(3, false); };
+    W().btSeedsClick();
+    QCOMPARE(W().seSeed->Value(), 44);
+    QVERIFY2(W().btUndo->toolTip().startsWith(QStringLiteral("Undo: Seed 40 → 44")), qPrintable(W().btUndo->toolTip()));
+    W().UndoControls();
+    QCOMPARE(W().seSeed->Value(), 40);
+    W().RedoControls();
+    QCOMPARE(W().seSeed->Value(), 44);
+    QVERIFY(!W().btRedo->isEnabled());
+  }
+
   void theNextPageAndBackShowTheSeedsAfterAndBefore() {
     W().seSeed->SetValue(-5);
     W().RunSeedGallery = [&](TdlgSeedGallery& dialog) {

@@ -2,7 +2,7 @@
 // attaches the same landscape as "Apply" and its overview map, a cancelled one
 // leaves the old one drawn, one the memory cannot hold is refused and keeps
 // it, a newer request replaces an older one, and with "Live" a control's
-// change shows a preview and then the full landscape.
+// change (undo and redo too) shows a preview and then the full landscape.
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -194,6 +194,22 @@ class LiveTest : public QObject {
     QCOMPARE(W().TerrainRenderer1.HeightDataSource(), before);
     QVERIFY(W().btExport->isEnabled());
     QVERIFY(W().btApply->isEnabled());
+  }
+
+  // With "Live", undo sets the controls back and the landscape follows them.
+  void withLiveUndoShowsTheLandscapeOfTheStepBefore() {
+    W().ckLive->setChecked(true);
+    const float roughness = W().Landscape->Roughness();
+    W().tbRoughness->setValue(W().tbRoughness->value() + 2);
+    QVERIFY(WaitUntil([&] { return W().Landscape->Roughness() > roughness; }) >= 0);
+    QVERIFY(!W().btApply->isEnabled());  // depth 6: the preview is the full landscape
+    W().UndoControls();
+    const qint64 back = WaitUntil([&] { return W().Landscape->Roughness() == roughness; });
+    QVERIFY(back >= 0);
+    QVERIFY(!W().btApply->isEnabled());
+    W().RedoControls();
+    QVERIFY(WaitUntil([&] { return W().Landscape->Roughness() > roughness; }) >= 0);
+    QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
   }
 
   void withLiveOffAChangeBuildsNothing() {
