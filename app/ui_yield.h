@@ -4,9 +4,7 @@
 // window, the caption timer and the progress dialog stay alive during a build.
 //
 // The engine may call it millions of times per build, so a call usually only
-// counts down; the clock is read once per batch of calls (at most 1024), and
-// the batch follows the engine's call rate so that reads come about every half
-// millisecond, whether a step yields per point or per row.
+// counts down, paced as app/core/yield_pacing.h says.
 #include <cstdint>
 
 namespace app {

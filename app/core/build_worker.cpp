@@ -5,6 +5,7 @@
 
 #include "app/core/build_turn.h"
 #include "app/core/cancellation.h"
+#include "app/core/yield_pacing.h"
 #include "landscape/both_cores.h"
 #include "landscape/progress.h"
 
@@ -16,6 +17,8 @@ namespace {
 thread_local BuildJob* tJob = nullptr;
 thread_local std::atomic<int>* tProgress = nullptr;
 thread_local const landscape::tGLCustomRandomHDS* tBuilding = nullptr;
+// The worker's yields are paced as the window's are: most only count down.
+thread_local constinit YieldPacing tPacing;
 
 }  // namespace
 
@@ -68,8 +71,9 @@ void BuildJob::End(std::unique_ptr<StandaloneLandscape> result, std::exception_p
 namespace {
 
 // The worker's yield hook: the step's progress for the submitter, and the
-// job's cancel request acted on.
+// job's cancel request acted on, about every half millisecond.
 void WorkerYield() {
+  if (!tPacing.ReadClockNow()) return;
   if (tBuilding) tProgress->store(tBuilding->TaskProgress, std::memory_order_relaxed);
   if (tJob && tJob->CancelRequested()) throw OperationCancelled();
 }

@@ -11,7 +11,8 @@
 //
 // The worker's builds yield through a hook of the worker's own, which looks
 // at the job's cancel request (so a cancel acts within a few milliseconds) and
-// publishes the running step's progress; the window's hook never runs here.
+// publishes the running step's progress, paced as the window's hook is
+// (yield_pacing.h); the window's hook never runs here.
 // Unless told otherwise, the worker's builds keep to the worker's thread, so
 // that the other core stays with a window that draws meanwhile. Each build
 // makes its own landscape, renderer and material library, so the
