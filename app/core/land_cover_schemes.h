@@ -32,9 +32,12 @@ struct LandCoverThresholds {
 };
 extern LandCoverThresholds Thresholds;
 
-// The seven texture images; they exist only while a build runs.
+// The seven texture images, as a build reads them; loaded only while a build
+// runs. The decoded pictures behind them are kept between builds
+// (landscape/jpeg_cache.h), so the next build of unchanged files decodes
+// nothing; nothing changes a picture once it is loaded.
 struct TextureImages {
-  std::unique_ptr<platform::TBitmap24> Moss, Sea, Snow, Rock, DarkSand, EarthGrass, LightSand;
+  std::shared_ptr<const platform::TBitmap24> Moss, Sea, Snow, Rock, DarkSand, EarthGrass, LightSand;
 };
 extern TextureImages Images;
 
