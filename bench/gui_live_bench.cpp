@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QSlider>
 #include <QThread>
+#include <algorithm>
+#include <ctime>
 #include <functional>
 
 #include "app/dlgKestrinU.h"
@@ -24,6 +26,14 @@
 namespace {
 
 constexpr int kDepth = 10;
+
+// Processor time in milliseconds of the given clock (the calling thread's or
+// the whole process's).
+double CpuMs(clockid_t which) {
+  timespec t{};
+  clock_gettime(which, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // Runs the event loop until done() or a minute has passed; false then.
 bool RunUntil(const std::function<bool()>& done) {
@@ -51,7 +61,9 @@ void BM_LivePreviewOnScreen(benchmark::State& state) {
   TdlgKestrin& w = *dlgKestrin;
   w.ckLive->setChecked(true);
   int step = 1;
+  double windowCpu = 0, processCpu = 0;
   for (auto _ : state) {
+    const double windowBefore = CpuMs(CLOCK_THREAD_CPUTIME_ID), processBefore = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const landscape::tGLFractalHDS* before = w.Landscape.get();
     QElapsedTimer clock;
     clock.start();
@@ -63,12 +75,20 @@ void BM_LivePreviewOnScreen(benchmark::State& state) {
       return framesAtAttach >= 0 && w.SceneViewer1->FramesDrawn() > framesAtAttach;
     });
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
+    windowCpu += CpuMs(CLOCK_THREAD_CPUTIME_ID) - windowBefore;
+    processCpu += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
     if (!shown || w.Landscape->Depth() != 8) {
       state.SkipWithError("no preview on screen");
       break;
     }
     w.StopBuildsBesideView();  // the full depth is not waited for here
   }
+  // Processor time per change to the preview on screen: the window's thread
+  // (event handling, hand-over, map picture, texture upload, drawing) and the
+  // whole process (with the worker's build).
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["window_cpu_ms"] = windowCpu / n;
+  state.counters["process_cpu_ms"] = processCpu / n;
   w.ckLive->setChecked(false);
 }
 BENCHMARK(BM_LivePreviewOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

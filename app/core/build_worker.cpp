@@ -17,7 +17,8 @@ namespace {
 thread_local BuildJob* tJob = nullptr;
 thread_local std::atomic<int>* tProgress = nullptr;
 thread_local const landscape::tGLCustomRandomHDS* tBuilding = nullptr;
-// The worker's yields are paced as the window's are: most only count down.
+// The worker's progress is published at paced reads, as the window's hook
+// runs its events: most yields only count down.
 thread_local constinit YieldPacing tPacing;
 
 }  // namespace
@@ -70,12 +71,16 @@ void BuildJob::End(std::unique_ptr<StandaloneLandscape> result, std::exception_p
 
 namespace {
 
-// The worker's yield hook: the step's progress for the submitter, and the
-// job's cancel request acted on, about every half millisecond.
+// The worker's yield hook: the job's cancel request acted on at every call
+// (a load of a flag that is written once), and the step's progress published
+// for the submitter about every half millisecond, as a store to a line that
+// the window reads costs far more. Pacing the cancel check too would let a
+// step that yields rarely after one that yielded often run up to a whole
+// batch of its calls past a cancel.
 void WorkerYield() {
+  if (tJob && tJob->CancelRequested()) throw OperationCancelled();
   if (!tPacing.ReadClockNow()) return;
   if (tBuilding) tProgress->store(tBuilding->TaskProgress, std::memory_order_relaxed);
-  if (tJob && tJob->CancelRequested()) throw OperationCancelled();
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 // they never run beside a build on the window's thread or another worker's.
 //
 // The worker's builds yield through a hook of the worker's own, which looks
-// at the job's cancel request (so a cancel acts within a few milliseconds) and
-// publishes the running step's progress, paced as the window's hook is
-// (yield_pacing.h); the window's hook never runs here.
+// at the job's cancel request at every call (so a cancel acts within a few
+// milliseconds) and publishes the running step's progress at the pace of the
+// window's hook (yield_pacing.h); the window's hook never runs here.
 // Unless told otherwise, the worker's builds keep to the worker's thread, so
 // that the other core stays with a window that draws meanwhile. Each build
 // makes its own landscape, renderer and material library, so the
