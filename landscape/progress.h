@@ -18,8 +18,9 @@ inline int PercentageOf(int k, int n) {
 //
 // One hook per thread: a hook is installed on the thread that builds and only
 // that thread's yields call it. The window's hook runs the Qt event loop and
-// must never run anywhere but on the window's thread; the helper threads that
-// share a step's work (both_cores.h) make no yields of their own.
+// must never run anywhere but on the window's thread; a worker's build yields
+// through the worker's own hook (app/core/build_worker.h), and the helper
+// threads that share a step's work (both_cores.h) make no yields of their own.
 //
 // The engine yields hundreds of millions of times in a large build, per point
 // or per row, so a yield itself only counts down a number kept on the thread;

@@ -13,7 +13,7 @@
 
 namespace landscape {
 
-int LandscapeCount = 0;
+std::atomic<int> LandscapeCount{0};
 
 namespace {
 
@@ -29,9 +29,9 @@ TColorVector DefaultLandCoverRoutine(void* object, tGLBaseRandomHDS* sender, int
 // tGLBaseRandomHDS
 
 tGLBaseRandomHDS::tGLBaseRandomHDS(void* /*owner*/) {
-  ++LandscapeCount;
+  const int count = ++LandscapeCount;
   char name[32];
-  std::snprintf(name, sizeof name, "RandomLandscape%d", LandscapeCount);
+  std::snprintf(name, sizeof name, "RandomLandscape%d", count);
   Name = name;
 }
 
