@@ -66,6 +66,12 @@ void SetEntry(app::KeptSettings& settings, const std::string& name, const py::ha
     settings.DefaultTexture = value.cast<std::string>();
     return;
   }
+  if (name == app::kLiveKey) {
+    if (!PyBool_Check(value.ptr()))
+      throw py::type_error(name + " must be true or false, not " + std::string(py::repr(value)));
+    settings.Live = value.cast<bool>();
+    return;
+  }
   const app::PanelControl* control = ControlNamed(name);
   if (!control) throw py::type_error("build() got an unexpected keyword argument '" + name + "'");
   settings.SetPosition(*control, PositionOf(*control, name, value));
@@ -201,6 +207,9 @@ std::string ControlsHelp() {
   }
   text += "    " + KeywordOf(app::kDefaultTextureKey) + ": a file name, default \"" +
           app::KeptSettings().DefaultTexture + "\"\n        kept with the settings for the window; changes nothing in the landscape\n";
+  text += "    " + std::string(app::kLiveKey) +
+          ": True or False, default False\n        whether the window's \"Live\" is on, kept with the settings for the "
+          "window; changes nothing in the landscape\n";
   return text;
 }
 

@@ -20,6 +20,7 @@ import orvanta
         (dict(depth=True), TypeError, "depth must be a whole number in 3..25, not True"),
         (dict(colour="green"), TypeError, "build() got an unexpected keyword argument 'colour'"),
         (dict(default_texture=""), TypeError, "default_texture must be a file name, not ''"),
+        (dict(live=1), TypeError, "live must be true or false, not 1"),
         (dict(settings=42), TypeError, "settings must be a dict or the path of a settings file, not 42"),
         (dict(settings={"sea-level": 11}), ValueError, "sea-level is 11, outside its range 0..10"),
         (dict(cancel=3), TypeError, "cancel must be a callable or None, not 3"),
