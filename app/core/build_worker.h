@@ -50,6 +50,10 @@ struct BuildRequest {
   // handle says Done: tells another thread to come and take the result. Must
   // not throw and must not wait for the worker.
   std::function<void()> OnDone{};
+  // Runs on the worker just before the build, on the landscape about to be
+  // built (to start a clock of its steps, say). What it throws is the job's
+  // failure, and the build does not start.
+  std::function<void(StandaloneLandscape&)> Start{};
 };
 
 // The handle of one submitted build. Shared by the submitter and the worker;
