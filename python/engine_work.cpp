@@ -1,8 +1,12 @@
 #include "engine_work.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <optional>
 
+#include "app/core/build_turn.h"
+#include "app/core/build_worker.h"
 #include "app/core/cancellation.h"
 #include "landscape/progress.h"
 
@@ -19,9 +23,18 @@ using Clock = std::chrono::steady_clock;
 // at the clock.
 constexpr auto kAskInterval = std::chrono::milliseconds(5);
 
-std::timed_mutex gEngineLock;
+// The module's work lock: one build or export of the module at a time.
+std::timed_mutex gWorkLock;
 
-// What the yield hook needs, set while a piece of work holds gEngineLock. The
+// The module's build worker, started on the first build. Both cores: there is
+// no window to leave one to. Its end, at the process's exit, cancels what it
+// may still build and joins its thread.
+app::BuildWorker& Worker() {
+  static app::BuildWorker worker(app::WorkerCores::Both);
+  return worker;
+}
+
+// What the yield hook needs, set while an export holds gWorkLock. The
 // hook is the installing thread's own, so it runs only on the thread that runs
 // the work.
 struct Poll {
@@ -65,7 +78,7 @@ void AskingYield() {
   }
 }
 
-// Installs the asking yield hook for the lock's holder, and removes it on every path.
+// Installs the asking yield hook for an export, and removes it on every path.
 class AskingYieldHook {
  public:
   explicit AskingYieldHook(Poll& poll) {
@@ -80,10 +93,10 @@ class AskingYieldHook {
   AskingYieldHook& operator=(const AskingYieldHook&) = delete;
 };
 
-// Waits for the engine lock with the GIL released, asking stop between
+// Waits for the work lock with the GIL released, asking stop between
 // slices; an empty lock when stop said so.
-std::unique_lock<std::timed_mutex> LockEngine(Poll& poll) {
-  std::unique_lock<std::timed_mutex> lock(gEngineLock, std::defer_lock);
+std::unique_lock<std::timed_mutex> LockWork(Poll& poll) {
+  std::unique_lock<std::timed_mutex> lock(gWorkLock, std::defer_lock);
   while (!lock.try_lock_for(kAskInterval)) {
     py::gil_scoped_acquire gil;
     if (AskStop(poll)) {
@@ -94,6 +107,42 @@ std::unique_lock<std::timed_mutex> LockEngine(Poll& poll) {
   return lock;
 }
 
+// Waits with the GIL released until job has ended, asking stop between slices
+// of the wait; cancels the job when stop says so and waits for its end.
+void WaitAsking(app::BuildJob& job, Poll& poll) {
+  while (!job.WaitFor(kAskInterval)) {
+    bool stop = false;
+    {
+      py::gil_scoped_acquire gil;
+      stop = AskStop(poll);
+    }
+    if (stop) {
+      poll.Stopped = true;
+      job.Cancel();
+      job.Wait();
+      return;
+    }
+  }
+}
+
+// Cancels a job that has not ended and waits for its end, on every way out of
+// the wait for it: the worker never builds on for a caller that has gone, nor
+// keeps the turn from the next.
+class EndJobOnExit {
+ public:
+  explicit EndJobOnExit(app::BuildJob& job) : job_(job) {}
+  ~EndJobOnExit() {
+    if (job_.Done()) return;
+    job_.Cancel();
+    job_.Wait();
+  }
+  EndJobOnExit(const EndJobOnExit&) = delete;
+  EndJobOnExit& operator=(const EndJobOnExit&) = delete;
+
+ private:
+  app::BuildJob& job_;
+};
+
 }  // namespace
 
 void RunEngineWork(const std::function<void()>& work, const StopAsk& stop) {
@@ -101,8 +150,11 @@ void RunEngineWork(const std::function<void()>& work, const StopAsk& stop) {
   poll.Stop = &stop;
   {
     py::gil_scoped_release released;
-    const std::unique_lock<std::timed_mutex> lock = LockEngine(poll);
+    const std::unique_lock<std::timed_mutex> lock = LockWork(poll);
     if (lock.owns_lock()) {
+      // Only the module's builds take the turn in this process, and they end
+      // before the work lock is let go: the turn is free at once.
+      const app::BuildTurn turn;
       const AskingYieldHook hook(poll);
       try {
         work();
@@ -116,18 +168,34 @@ void RunEngineWork(const std::function<void()>& work, const StopAsk& stop) {
 }
 
 CoreBuild BuildThroughCore(const app::PanelSettings& settings, const std::string& imagesFolder, const StopAsk& stop) {
-  CoreBuild build{std::make_unique<app::StandaloneLandscape>(), {}};
-  RunEngineWork(
-      [&] {
-        const app::StepClock clock(build.Built->Landscape);
-        build.Built->Build(settings,
-                           {.ImagesFolder = imagesFolder,
-                            .Images = app::ImageLoading::WhenTheSchemeReadsThem,
-                            .DefaultTexture = {}},
-                           {.ShadingMaps = true, .LandCoverClasses = true});
-        build.SummaryJson = app::BuildSummaryJson(*build.Built, clock.Steps());
-      },
-      stop);
+  Poll poll;
+  poll.Stop = &stop;
+  CoreBuild build;
+  // The clock of the build's steps, started on the worker just before the build.
+  std::optional<app::StepClock> clock;
+  {
+    py::gil_scoped_release released;
+    const std::unique_lock<std::timed_mutex> lock = LockWork(poll);
+    if (lock.owns_lock()) {
+      const std::shared_ptr<app::BuildJob> job = Worker().Submit(
+          {.Settings = settings,
+           .Sources = {.ImagesFolder = imagesFolder,
+                       .Images = app::ImageLoading::WhenTheSchemeReadsThem,
+                       .DefaultTexture = {}},
+           .Keep = {.ShadingMaps = true, .LandCoverClasses = true},
+           .Start = [&clock](app::StandaloneLandscape& l) { clock.emplace(l.Landscape); }});
+      const EndJobOnExit ended(*job);
+      WaitAsking(*job, poll);
+      try {
+        build.Built = job->TakeResult();
+        build.SummaryJson = app::BuildSummaryJson(*build.Built, clock->Steps());
+      } catch (const app::OperationCancelled&) {
+        if (!poll.Stopped) throw;
+      }
+    }
+  }
+  if (poll.Raised) throw py::error_already_set();
+  if (poll.Stopped) throw app::OperationCancelled();
   return build;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
-// How the Python module runs engine work (a build, an export): through
-// app/core, one piece of work in the process at a time, with the GIL released
-// so that other Python threads run meanwhile, and stoppable from Python.
+// How the Python module runs engine work (a build, an export): one piece of
+// work of the module at a time, with the GIL released so that other Python
+// threads run meanwhile, and stoppable from Python.
 //
-// The engine keeps program-wide state (the random generator, the yield hook,
-// the land-cover images and thresholds, the cancel request), so two builds in
-// one process would trample each other: every piece of work takes the
-// process-wide engine lock first, and the yield hook and its poll state below
-// belong to the holder of that lock. Landscapes are made and freed only with
-// the GIL held, which keeps the engine's count of landscapes (it names them)
-// to one thread at a time.
+// Builds run on the module's build worker (app/core/build_worker.h), which
+// builds through app/core as "Apply" and orvanta-gen do; the calling thread
+// waits in short slices and asks stop between them. Exports run on the calling
+// thread. Either holds the module's work lock from before it starts until it
+// has ended, so that two Python threads never cancel each other's jobs (a
+// newer submission cancels the worker's older ones), and an export holds the
+// program's build turn (app/core/build_turn.h), so that it never runs beside a
+// build. The yield hook and its poll state below belong to the holder of that
+// lock.
 #include <pybind11/pybind11.h>
 
 #include <functional>
@@ -25,9 +27,9 @@ namespace orvanta_python {
 // whether to stop. May raise (throw pybind11::error_already_set).
 using StopAsk = std::function<bool()>;
 
-// Runs work on the calling thread with the GIL released, once the process-wide
-// engine lock is free, and asks stop between the engine's yields. The GIL must
-// be held on entry and is held again on return. Throws
+// Runs work on the calling thread with the GIL released, once the module's
+// work lock and the build turn are free, and asks stop between the engine's
+// yields. The GIL must be held on entry and is held again on return. Throws
 // app::OperationCancelled when stop said so, pybind11::error_already_set when
 // stop raised or a signal handler did (KeyboardInterrupt), and otherwise what
 // work throws. work must not touch Python objects.
@@ -41,7 +43,10 @@ struct CoreBuild {
 };
 
 // Builds settings as orvanta-gen does (images read only where the scheme
-// samples them, from imagesFolder), as RunEngineWork runs work.
+// samples them, from imagesFolder) on the module's build worker, with both
+// cores, once the module's work lock is free; waits with the GIL released,
+// asking stop every few milliseconds, and cancels the build when stop says
+// so. Throws as RunEngineWork does, and what the build throws.
 CoreBuild BuildThroughCore(const app::PanelSettings& settings, const std::string& imagesFolder, const StopAsk& stop);
 
 }  // namespace orvanta_python
