@@ -12,9 +12,10 @@
 //   iteration, the time of the call alone: the core build with no yield hook
 //   at all (the floor: the yields only count down), the core build with a
 //   paced hook that does nothing (as orvanta-gen's, which installs one), and
-//   the module's with its own costs (the keywords' check, the engine lock, the released
-//   GIL and the asking yield hook, the maps and texel classes kept for the
-//   arrays and the export). The "copied" counter is 0 when the heights array
+//   the module's with its own costs (the keywords' check, the work lock, the
+//   build on the module's worker thread with its own yield hook while the
+//   caller waits with the GIL released, the maps and texel classes kept for
+//   the arrays and the export). The "copied" counter is 0 when the heights array
 //   is a view on the landscape's map.
 // - PythonCancelLatency: how long a build goes on after its cancel callable
 //   first says stop.

@@ -105,9 +105,11 @@ template <typename Value, Value (*f)(float)>
 // Remembers f(ny) for the last values of ny seen: all texels of a map point
 // share its normal, and the texels of a tile revisit the same points row after
 // row. One memo per thread, on the heap, found through a plain pointer in the
-// static thread-local block (initial-exec): a shared object loaded at run time
-// (the Python module) may keep only a few bytes there, and elsewhere each
-// access would be a call into the dynamic loader, once per texel.
+// static thread-local block (initial-exec). The engine's yield count is kept
+// there (progress.h), which puts all of the thread-local data of a shared
+// object loaded at run time (the Python module) into the few hundred bytes
+// the C library keeps for such objects: memos of kilobytes there would stop
+// the module from loading ("cannot allocate memory in static TLS block").
 template <typename Value, Value (*f)(float)>
 Value Remembered(float ny) {
   [[gnu::tls_model("initial-exec")]] thread_local constinit Memo<Value, f>* memoHere = nullptr;
