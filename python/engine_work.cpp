@@ -1,5 +1,7 @@
 #include "engine_work.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -26,12 +28,23 @@ constexpr auto kAskInterval = std::chrono::milliseconds(5);
 // The module's work lock: one build or export of the module at a time.
 std::timed_mutex gWorkLock;
 
-// The module's build worker, started on the first build. Both cores: there is
-// no window to leave one to. Its end, at the process's exit, cancels what it
-// may still build and joins its thread.
+// The module's build worker, made on the first build. Both cores: there is no
+// window to leave one to. Its end, at the process's exit, cancels what it may
+// still build and joins its thread. Reached only under gWorkLock.
+std::unique_ptr<app::BuildWorker> gWorker;
+
+// In a process forked from this one (multiprocessing's default on Linux) the
+// worker's thread does not exist, though the worker says it runs: its builds
+// would never start, and joining it at exit would wait for nothing. The child
+// drops the inherited worker without ending it, and makes its own on its
+// first build.
+void ForgetWorkerInForkedChild() { static_cast<void>(gWorker.release()); }
+
 app::BuildWorker& Worker() {
-  static app::BuildWorker worker(app::WorkerCores::Both);
-  return worker;
+  static const bool forksHandled = pthread_atfork(nullptr, nullptr, &ForgetWorkerInForkedChild) == 0;
+  static_cast<void>(forksHandled);
+  if (!gWorker) gWorker = std::make_unique<app::BuildWorker>(app::WorkerCores::Both);
+  return *gWorker;
 }
 
 // What the yield hook needs, set while an export holds gWorkLock. The

@@ -96,3 +96,17 @@ def test_a_build_waiting_for_another_can_be_cancelled():
     finally:
         release.set()
         first.join()
+
+
+def _heights_of_seed(seed):
+    return orvanta.build(depth=5, seed=seed).heights.tobytes()
+
+
+def test_a_process_forked_after_a_build_builds_too():
+    # The forked process inherits the module's build thread's state but not
+    # the thread: its builds must get a thread of their own, not wait for ever.
+    import multiprocessing
+
+    expected = _heights_of_seed(3)
+    with multiprocessing.get_context("fork").Pool(1) as pool:
+        assert pool.apply_async(_heights_of_seed, (3,)).get(timeout=60) == expected
