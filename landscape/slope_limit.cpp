@@ -2,11 +2,13 @@
 // steeper than the talus angle, material slides down until it is not.
 //
 // A point with an over-steep lower neighbour gives its lower neighbours
-// beyond the talus angle as much as brings the steepest of them back to it,
-// shared in proportion to their excess heights (above what the angle allows); what one point gives the other takes at once, so the sum of the
+// beyond the talus angle somewhat more than brings the steepest of them back
+// to it, shared in proportion to their excess heights (above what the angle
+// allows); what one point gives the other takes at once, so the sum of the
 // heights stays (up to the rounding of each new height) and material can run
-// down a long slope within one pass. The passes sweep the map in the four
-// diagonal directions in turn, so no direction is favoured.
+// down a long slope within one sweep. A pass sweeps the map in the four
+// diagonal directions in turn, so that material runs down a slope facing any
+// way within a pass.
 //
 // For both cores the columns are cut into stripes of a fixed width: the even
 // stripes are swept first, then the odd ones. A stripe touches only its own
@@ -14,9 +16,9 @@
 // parity, so the stripes of one parity can run in any order and on any
 // number of cores with the same result.
 //
-// Steep ground is rare, so a pass visits only the blocks of the map that it
-// can find steep: those within a block of a height changed in the pass
-// before (every block in the first pass). Elsewhere no point is steep enough
+// Steep ground is rare, so a sweep visits only the blocks of the map that it
+// can find steep: those within a block of a height changed in the sweep
+// before (every block in the first). Elsewhere no point is steep enough
 // to move material, since none did when the block was last visited and nothing
 // near it has moved since.
 #include <algorithm>
@@ -42,6 +44,11 @@ constexpr long double kTriggerDegrees = 0.1L;
 constexpr long double kToleranceDegrees = 0.5L;
 // ... or after this many.
 constexpr int kMostPasses = 50;
+// How much more than would bring the steepest neighbour back to the talus
+// angle a point gives: material then reaches the foot of a long slope in far
+// fewer sweeps. Below 2, so that a pair cannot swap which of the two is the
+// steeper unless its excess was several times the talus height.
+constexpr long double kOverRelaxation = 1.6L;
 // Columns per stripe.
 constexpr int kStripeWidth = 64;
 // Points per side of a block; a stripe is two blocks wide.
@@ -86,10 +93,11 @@ class SlopeLimiter {
     return false;
   }
 
-  // Sweeps the active blocks of stripe s in the pass's direction.
-  void Sweep(int s, int pass) {
+  // Sweeps the active blocks of stripe s in direction 0 .. 3 (the four
+  // diagonal directions).
+  void Sweep(int s, int direction) {
     const int from = s * kStripeWidth, to = std::min(grid_.points, from + kStripeWidth);
-    const bool xUp = pass % 2 == 0, yUp = pass / 2 % 2 == 0;
+    const bool xUp = direction % 2 == 0, yUp = direction / 2 % 2 == 0;
     for (int i = 0; i < to - from; ++i) {
       const int x = xUp ? from + i : to - 1 - i;
       for (int b = 0; b < blocks_; ++b) {
@@ -101,7 +109,7 @@ class SlopeLimiter {
     }
   }
 
-  // After a pass: the blocks the next one visits, those within a block of a
+  // After a sweep: the blocks the next one visits, those within a block of a
   // change. Whether any are left.
   bool NextActive() {
     bool any = false;
@@ -178,7 +186,7 @@ class SlopeLimiter {
       }
     }
     if (!(total > 0)) return;
-    const long double given = largest * total / (total + largest);
+    const long double given = kOverRelaxation * largest * total / (total + largest);
     for (int k = 0; k < 8; ++k) {
       if (!(excess[k] > 0)) continue;
       h_[q[k]] = static_cast<float>(h_[q[k]] + given * excess[k] / total);
@@ -196,8 +204,8 @@ class SlopeLimiter {
   float quietTrigger_[8];
   float quietTolerated_[8];
   int blocks_;  // per side
-  std::vector<std::uint8_t> active_;  // per block: visited in this pass
-  std::vector<std::atomic<std::uint8_t>> changed_;  // per block: a height changed in this pass
+  std::vector<std::uint8_t> active_;  // per block: visited in this sweep
+  std::vector<std::atomic<std::uint8_t>> changed_;  // per block: a height changed in this sweep
 };
 
 }  // namespace
@@ -237,17 +245,21 @@ void tGLCustomRandomHDS::LimitSlopes() {
         },
         [](int, int) { YieldToUserInterface(); });
     if (!beyond.load()) break;
-    for (int parity = 0; parity < 2; ++parity) {
-      // Two stripes of the parity at a time, one on each core, then a yield.
-      const int count = (stripes - parity + 1) / 2;
-      for (int first = 0; first < count; first += 2) {
-        OnBothCores(first, std::min(count, first + 2), 1, [&](int from, int to) {
-          for (int k = from; k < to; ++k) limiter.Sweep(parity + 2 * k, pass);
-        });
-        YieldToUserInterface();
+    bool moving = true;
+    for (int direction = 0; direction < 4 && moving; ++direction) {
+      for (int parity = 0; parity < 2; ++parity) {
+        // Two stripes of the parity at a time, one on each core, then a yield.
+        const int count = (stripes - parity + 1) / 2;
+        for (int first = 0; first < count; first += 2) {
+          OnBothCores(first, std::min(count, first + 2), 1, [&](int from, int to) {
+            for (int k = from; k < to; ++k) limiter.Sweep(parity + 2 * k, direction);
+          });
+          YieldToUserInterface();
+        }
       }
+      moving = limiter.NextActive();
     }
-    if (!limiter.NextActive()) break;
+    if (!moving) break;
   }
   TaskProgress = 100;
 }
