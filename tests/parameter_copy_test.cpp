@@ -108,7 +108,7 @@ TEST(ParameterCopy, RobustnessIsAPowerOfTenAndTextureScaleAPowerOfTwo) {
 }
 
 // The landforms: off at their defaults; then the island's band in twentieths
-// of the side, K from 0.01 growing by sqrt 2 a position, two steps more than
+// of the side, K from 0.015 growing by sqrt 2 a position, two steps more than
 // the age, the talus angle 60 - 4p degrees, and the river threshold a share
 // from 3 % down to 0.03 % of the map.
 TEST(ParameterCopy, LandformPositions) {
@@ -126,9 +126,9 @@ TEST(ParameterCopy, LandformPositions) {
     float talus, share;
   };
   const Row rows[] = {
-      {1, 0.05f, 0.01f, 3, 56.0f, static_cast<float>(std::pow(10.0L, -1.7L))},
-      {5, 0.25f, 0.04f, 7, 40.0f, static_cast<float>(std::pow(10.0L, -2.5L))},
-      {10, 0.5f, static_cast<float>(0.01L * std::pow(2.0L, 4.5L)), 12, 20.0f, static_cast<float>(std::pow(10.0L, -3.5L))},
+      {1, 0.05f, 0.015f, 3, 56.0f, static_cast<float>(std::pow(10.0L, -1.7L))},
+      {5, 0.25f, 0.06f, 7, 40.0f, static_cast<float>(std::pow(10.0L, -2.5L))},
+      {10, 0.5f, static_cast<float>(0.015L * std::pow(2.0L, 4.5L)), 12, 20.0f, static_cast<float>(std::pow(10.0L, -3.5L))},
   };
   for (const Row& r : rows) {
     PanelSettings s;

@@ -26,7 +26,7 @@ std::int32_t TextureScaleAt(int position);
 
 // The stream power law's K for a "River erosion" position: 0 (off) at 0, then
 // kRiverErodibilityAtOne growing by a factor of sqrt 2 per position.
-inline constexpr long double kRiverErodibilityAtOne = 0.01L;
+inline constexpr long double kRiverErodibilityAtOne = 0.015L;
 float RiverErodibilityAt(int position);
 // The river erosion's time steps for an "Erosion age" position.
 std::int32_t RiverErosionStepsAt(int age);
