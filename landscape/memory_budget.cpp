@@ -31,6 +31,12 @@ constexpr long double kViewPointBytes = 7;
 // The view's far field: its graphics texture with mipmaps, and its 24-bit
 // picture while that is handed over.
 constexpr long double kFarFieldTexelBytes = kViewTexelBytes + 3;
+// The flow routing per map point at its fullest (flow_routing.h): receivers,
+// directions, order, areas, donors and their starts, outlets, the filling's
+// closed flags, queue and raised points, and a copy of the heights; rounded up.
+constexpr long double kFlowRoutingBytes = 48;
+// The drainage areas a build keeps.
+constexpr long double kDrainageAreaBytes = sizeof(std::uint32_t);
 // The seven texture images (512 x 512 each as shipped) and the buffers of the
 // texture painting.
 constexpr long double kWorkingBytes = 32.0L * 1024 * 1024;
@@ -168,7 +174,8 @@ long double TileBytes(const BuildMemoryShape& build, const BuildCounts& n) {
 // After the build the normal and light maps are gone; the heights stay with
 // every tile texture, and a view shows them.
 long double HeldBytes(const BuildMemoryShape& build, const BuildCounts& n) {
-  const long double kept = n.Points * kHeightBytes + TileBytes(build, n);
+  const long double kept =
+      n.Points * (kHeightBytes + (build.Drainage ? kDrainageAreaBytes : 0)) + TileBytes(build, n);
   if (!build.View) return kept;
   const long double farFieldSide =
       std::min(n.Cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
@@ -187,7 +194,10 @@ std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
   // Every step runs with the height and normal maps; the light map follows, and
   // stays while the tile textures are made.
   const long double maps = n.Points * (kHeightBytes + kNormalBytes) + n.LightTexels * kLightBytes;
-  const long double building = maps + TileBytes(build, n);
+  // The flow routing runs after the heights are made, while the memory of the
+  // later maps is readied; the drainage areas stay to the end.
+  const long double drainage = build.Drainage ? n.Points * (kFlowRoutingBytes + kDrainageAreaBytes) : 0;
+  const long double building = maps + TileBytes(build, n) + drainage;
   return Saturated(std::max(building, HeldBytes(build, n)) + kWorkingBytes);
 }
 
