@@ -102,6 +102,7 @@ std::vector<std::uint8_t> FindOutlets(const FlowGrid& grid, const float* heights
   bool any = false;
   std::int32_t lowest = grid.Index(0, 0);
   for (int x = 0; x < grid.points; ++x) {
+    YieldToUserInterface();
     for (int y = 0; y < grid.points; ++y) {
       const std::int32_t p = grid.Index(x, y);
       const bool border = !grid.cyclic && (x == 0 || y == 0 || x + 1 == grid.points || y + 1 == grid.points);
@@ -211,11 +212,17 @@ void RouteFlow(const FlowGrid& grid, const float* heights, const std::uint8_t* o
   // The donors of each point, in cell order: counted, then placed.
   YieldCounter yield;
   flow.donorStart.assign(cells + 1, 0);
-  for (std::size_t p = 0; p < cells; ++p)
+  for (std::size_t p = 0; p < cells; ++p) {
+    yield.Tick();
     if (flow.receiver[p] != static_cast<std::int32_t>(p)) ++flow.donorStart[flow.receiver[p] + 1];
-  for (std::size_t p = 0; p < cells; ++p) flow.donorStart[p + 1] += flow.donorStart[p];
+  }
+  for (std::size_t p = 0; p < cells; ++p) {
+    yield.Tick();
+    flow.donorStart[p + 1] += flow.donorStart[p];
+  }
   flow.donors.resize(flow.donorStart[cells]);
   for (std::size_t p = 0; p < cells; ++p) {
+    yield.Tick();
     const std::int32_t r = flow.receiver[p];
     if (r != static_cast<std::int32_t>(p)) flow.donors[flow.donorStart[r]++] = static_cast<std::int32_t>(p);
   }
