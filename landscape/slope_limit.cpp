@@ -6,9 +6,9 @@
 // to it, shared in proportion to their excess heights (above what the angle
 // allows); what one point gives the other takes at once, so the sum of the
 // heights stays (up to the rounding of each new height) and material can run
-// down a long slope within one sweep. A pass sweeps the map in the four
-// diagonal directions in turn, so that material runs down a slope facing any
-// way within a pass.
+// down a long slope within one sweep. A pass sweeps the map in two opposite
+// diagonal directions, the next pass in the other two, so that material runs
+// down a slope facing any way within two passes.
 //
 // For both cores the columns are cut into stripes of a fixed width: the even
 // stripes are swept first, then the odd ones. A stripe touches only its own
@@ -246,7 +246,10 @@ void tGLCustomRandomHDS::LimitSlopes() {
         [](int, int) { YieldToUserInterface(); });
     if (!beyond.load()) break;
     bool moving = true;
-    for (int direction = 0; direction < 4 && moving; ++direction) {
+    // Two opposite diagonal directions a pass, the other two in the next.
+    const int directions[2][2] = {{0, 3}, {1, 2}};
+    for (int sweep = 0; sweep < 2 && moving; ++sweep) {
+      const int direction = directions[pass % 2][sweep];
       for (int parity = 0; parity < 2; ++parity) {
         // Two stripes of the parity at a time, one on each core, then a yield.
         const int count = (stripes - parity + 1) / 2;
