@@ -264,10 +264,12 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // column and row are left for MatchCyclicEdges). Both cores where the work
   // allows, with the same result. Task "River erosion".
   void ErodeByRivers();
-  // Slope limit (with TalusAngle > 0): passes of thermal erosion
-  // (slope_limit.cpp) until no slope exceeds TalusAngle by more than half a
-  // degree, or 50 passes; the sum of the heights is kept but for rounding.
-  // Slopes are measured as TalusHeights does. Task "Slope limit".
+  // Slope limit (with TalusAngle > 0): thermal erosion (slope_limit.cpp).
+  // Afterwards no slope exceeds TalusAngle but for the rounding of the
+  // singles; ground that held the angle, and that no steep ground reached,
+  // keeps its heights; each steep zone keeps its sum of heights but for
+  // rounding. Slopes are measured as TalusHeights does. One core; yields once
+  // a column. Task "Slope limit".
   void LimitSlopes();
   // The drainage area of every point from the heights as they stand (routed
   // over a filled copy, with the outlets of ErodeByRivers), into

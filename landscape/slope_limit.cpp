@@ -1,33 +1,38 @@
 // Slope limit: thermal erosion. Where the ground between two neighbours is
-// steeper than the talus angle, material slides down until it is not.
+// steeper than the talus angle, material slides down until no slope is.
 //
-// A point with an over-steep lower neighbour gives its lower neighbours
-// beyond the talus angle somewhat more than brings the steepest of them back
-// to it, shared in proportion to their excess heights (above what the angle
-// allows); what one point gives the other takes at once, so the sum of the
-// heights stays (up to the rounding of each new height) and material can run
-// down a long slope within one sweep. A pass sweeps the map in two opposite
-// diagonal directions, the next pass in the other two, so that material runs
-// down a slope facing any way within two passes.
+// Material sliding one neighbour at a time moves like heat: on a rough map
+// at a low talus angle it must travel hundreds of points, and a few dozen
+// passes of local moves leave most of the steep ground steep. So the ground
+// settles in one go to a surface at the angle of repose, zone by zone:
 //
-// For both cores the columns are cut into stripes of a fixed width: the even
-// stripes are swept first, then the odd ones. A stripe touches only its own
-// columns and the one on either side, which belong to stripes of the other
-// parity, so the stripes of one parity can run in any order and on any
-// number of cores with the same result.
+// - the lower envelope u is the highest surface that nowhere exceeds the
+//   talus angle and lies at or below the ground: the crests cut back to it;
+// - the upper envelope w is the lowest such surface at or above the ground:
+//   the hollows filled up to it;
+// - where the ground holds the angle, and nothing steep reaches it, u = w =
+//   the ground. The other points form the steep zones (joined through
+//   neighbours); each settles to clamp((u + w) / 2 + c, u, w), with the one
+//   level c that keeps the zone's sum of heights.
 //
-// Steep ground is rare, so a sweep visits only the blocks of the map that it
-// can find steep: those within a block of a height changed in the sweep
-// before (every block in the first). Elsewhere no point is steep enough
-// to move material, since none did when the block was last visited and nothing
-// near it has moved since.
+// Every surface in that formula holds the talus angle, and so does their
+// clamp; at a zone's edge u = w = the ground, so the zones join the ground
+// around them without a step. What a zone loses from its crests (where it
+// ends above c) it gains in its hollows (where it ends below c): material
+// moves down, and within the zone it came from.
+//
+// The envelopes are the fixed points of u := min(u, u' + t) and w := max(w,
+// w' - t) over the neighbours (t the talus height towards each). The
+// relaxation runs in sweeps over the map in the four diagonal orders until a
+// sweep changes nothing; a sweep visits only the blocks within a block of a
+// change in the sweep before. Rounding to singles is monotone, so the fixed
+// point does not depend on the order of the updates.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
-#include "landscape/both_cores.h"
 #include "landscape/flow_routing.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -36,81 +41,76 @@
 namespace landscape {
 namespace {
 
-// A point moves material once a slope from it exceeds the talus angle by more
-// than this, in degrees: below it, the rounding of the heights alone would
-// keep points on a settled slope trading crumbs for ever.
-constexpr long double kTriggerDegrees = 0.1L;
-// Passes stop once no slope exceeds the talus angle by more than this, in degrees...
-constexpr long double kToleranceDegrees = 0.5L;
-// ... or after this many.
-constexpr int kMostPasses = 50;
-// How much more than would bring the steepest neighbour back to the talus
-// angle a point gives: material then reaches the foot of a long slope in far
-// fewer sweeps. Below 2, so that a pair cannot swap which of the two is the
-// steeper unless its excess was several times the talus height.
-constexpr long double kOverRelaxation = 1.6L;
-// Columns per stripe.
-constexpr int kStripeWidth = 64;
-// Points per side of a block; a stripe is two blocks wide.
+// Points per side of a block that the envelopes' sweeps visit or skip whole.
 constexpr int kBlockSide = 32;
 
 long double Radians(long double degrees) { return degrees * std::numbers::pi_v<long double> / 180.0L; }
 
-// A single that every drop below it is surely below limit by, however the
-// single difference of two heights was rounded (by at most 2^-24 of itself):
-// so the drops the extended test would pass can be skipped in singles.
-float SurelyBelow(long double limit) { return static_cast<float>(limit * (1.0L - 0x1p-20L)); }
-
-class SlopeLimiter {
+// The lower (Sign -1) or upper (Sign +1) envelope of the heights that holds
+// the talus heights, relaxed in place.
+class Envelope {
  public:
-  SlopeLimiter(const FlowGrid& grid, float* heights, const std::array<long double, 8>& talus,
-               const std::array<long double, 8>& trigger, const std::array<long double, 8>& tolerated)
+  Envelope(const FlowGrid& grid, const std::array<long double, 8>& talus, std::vector<float>& surface, int sign)
       : grid_(grid),
-        h_(heights),
-        talus_(talus),
-        trigger_(trigger),
-        tolerated_(tolerated),
+        surface_(surface),
+        sign_(sign),
         blocks_((grid.points + kBlockSide - 1) / kBlockSide),
         active_(static_cast<std::size_t>(blocks_) * blocks_, 1),
-        changed_(static_cast<std::size_t>(blocks_) * blocks_) {
-    for (int k = 0; k < 8; ++k) {
-      quietTrigger_[k] = SurelyBelow(trigger[k]);
-      quietTolerated_[k] = SurelyBelow(tolerated[k]);
+        changed_(static_cast<std::size_t>(blocks_) * blocks_, 0) {
+    for (int k = 0; k < 8; ++k) step_[k] = static_cast<float>(talus[k]);
+  }
+
+  // Sweeps until one changes nothing; yields once a column.
+  void Relax() {
+    for (int sweep = 0;; ++sweep) {
+      Sweep(sweep % 4);
+      if (!NextActive()) return;
     }
   }
 
-  int Stripes() const { return (grid_.points + kStripeWidth - 1) / kStripeWidth; }
-
-  // Whether a slope in the active blocks of columns from .. to - 1 exceeds
-  // the tolerated angle; reads only.
-  bool AnyBeyondTolerance(int from, int to) const {
-    for (int x = from; x < to; ++x)
-      for (int by = 0; by < blocks_; ++by) {
-        if (!Active(x / kBlockSide, by)) continue;
-        for (int y = by * kBlockSide; y < std::min(grid_.points, (by + 1) * kBlockSide); ++y)
-          if (BeyondTolerance(x, y)) return true;
-      }
-    return false;
-  }
-
-  // Sweeps the active blocks of stripe s in direction 0 .. 3 (the four
-  // diagonal directions).
-  void Sweep(int s, int direction) {
-    const int from = s * kStripeWidth, to = std::min(grid_.points, from + kStripeWidth);
-    const bool xUp = direction % 2 == 0, yUp = direction / 2 % 2 == 0;
-    for (int i = 0; i < to - from; ++i) {
-      const int x = xUp ? from + i : to - 1 - i;
+ private:
+  // One sweep in direction 0 .. 3 (x and y each up or down) over the active blocks.
+  void Sweep(int direction) {
+    const bool xUp = direction % 2 == 0, yUp = direction / 2 == 0;
+    const int n = grid_.points;
+    for (int i = 0; i < n; ++i) {
+      YieldToUserInterface();
+      const int x = xUp ? i : n - 1 - i;
       for (int b = 0; b < blocks_; ++b) {
         const int by = yUp ? b : blocks_ - 1 - b;
-        if (!Active(x / kBlockSide, by)) continue;
-        const int low = by * kBlockSide, high = std::min(grid_.points, low + kBlockSide);
-        for (int j = 0; j < high - low; ++j) Settle(x, yUp ? low + j : high - 1 - j);
+        if (!active_[static_cast<std::size_t>(x / kBlockSide) * blocks_ + by]) continue;
+        const int low = by * kBlockSide, high = std::min(n, low + kBlockSide);
+        bool changed = false;
+        for (int j = 0; j < high - low; ++j) changed |= Relax(x, yUp ? low + j : high - 1 - j);
+        if (changed) changed_[static_cast<std::size_t>(x / kBlockSide) * blocks_ + by] = 1;
       }
     }
   }
 
-  // After a sweep: the blocks the next one visits, those within a block of a
-  // change. Whether any are left.
+  // u := min(u, u' + t) (w := max(w, w' - t)) at point (x, y); whether it changed.
+  bool Relax(int x, int y) {
+    float* s = surface_.data();
+    const std::int32_t p = grid_.Index(x, y);
+    float best = s[p];
+    const bool inner = grid_.Inner(x, y);
+    if (sign_ < 0) {
+      for (int k = 0; k < 8; ++k) {
+        const std::int32_t q = inner ? p + grid_.Offset(k) : grid_.Neighbour(x, y, k);
+        if (q >= 0) best = std::min(best, s[q] + step_[k]);
+      }
+    } else {
+      for (int k = 0; k < 8; ++k) {
+        const std::int32_t q = inner ? p + grid_.Offset(k) : grid_.Neighbour(x, y, k);
+        if (q >= 0) best = std::max(best, s[q] - step_[k]);
+      }
+    }
+    if (best == s[p]) return false;
+    s[p] = best;
+    return true;
+  }
+
+  // The blocks the next sweep visits: those within a block of a change.
+  // Whether there are any.
   bool NextActive() {
     bool any = false;
     for (int bx = 0; bx < blocks_; ++bx)
@@ -125,88 +125,107 @@ class SlopeLimiter {
             } else if (nx < 0 || ny < 0 || nx >= blocks_ || ny >= blocks_) {
               continue;
             }
-            near = changed_[static_cast<std::size_t>(nx) * blocks_ + ny].load(std::memory_order_relaxed) != 0;
+            near = changed_[static_cast<std::size_t>(nx) * blocks_ + ny] != 0;
           }
         active_[static_cast<std::size_t>(bx) * blocks_ + by] = near;
         any = any || near;
       }
-    for (auto& c : changed_) c.store(0, std::memory_order_relaxed);
+    std::fill(changed_.begin(), changed_.end(), 0);
     return any;
   }
 
- private:
-  void Neighbours(int x, int y, std::int32_t (&q)[8]) const {
-    const std::int32_t p = grid_.Index(x, y);
-    if (grid_.Inner(x, y)) {
-      for (int k = 0; k < 8; ++k) q[k] = p + grid_.Offset(k);
-    } else {
-      for (int k = 0; k < 8; ++k) q[k] = grid_.Neighbour(x, y, k);
+  const FlowGrid& grid_;
+  std::vector<float>& surface_;
+  int sign_;
+  float step_[8];
+  int blocks_;  // per side
+  std::vector<std::uint8_t> active_;   // per block: visited in this sweep
+  std::vector<std::uint8_t> changed_;  // per block: a point changed in this sweep
+};
+
+// The steep zones: the points where lower < upper, joined through neighbours,
+// each zone's points listed together. Yields once a column.
+struct SteepZones {
+  std::vector<std::int32_t> points;  // zone by zone
+  std::vector<std::size_t> start;    // zone z holds points[start[z] .. start[z + 1])
+};
+
+SteepZones FindSteepZones(const FlowGrid& grid, const std::vector<float>& lower, const std::vector<float>& upper) {
+  SteepZones zones;
+  std::vector<std::uint8_t> seen(grid.Cells(), 0);
+  zones.start.push_back(0);
+  for (int x = 0; x < grid.points; ++x) {
+    YieldToUserInterface();
+    for (int y = 0; y < grid.points; ++y) {
+      const std::int32_t first = grid.Index(x, y);
+      if (seen[first] || !(lower[first] < upper[first])) continue;
+      // Breadth first from the zone's first point in cell order.
+      seen[first] = 1;
+      std::size_t next = zones.points.size();
+      zones.points.push_back(first);
+      while (next < zones.points.size()) {
+        const std::int32_t p = zones.points[next++];
+        const int px = p / grid.stride, py = p % grid.stride;
+        for (int k = 0; k < 8; ++k) {
+          const std::int32_t q = grid.Neighbour(px, py, k);
+          if (q < 0 || seen[q] || !(lower[q] < upper[q])) continue;
+          seen[q] = 1;
+          zones.points.push_back(q);
+        }
+      }
+      zones.start.push_back(zones.points.size());
     }
   }
+  return zones;
+}
 
-  bool Active(int bx, int by) const { return active_[static_cast<std::size_t>(bx) * blocks_ + by] != 0; }
-  // Notes a change of cell c. Both cores may note one in the same block.
-  void Changed(std::int32_t c) {
-    const int x = c / grid_.stride, y = c % grid_.stride;
-    changed_[static_cast<std::size_t>(x / kBlockSide) * blocks_ + y / kBlockSide].store(1, std::memory_order_relaxed);
+// The level s >= 0 at which the sum of min(s, r) over the half-ranges r
+// reaches target (0 <= target <= their sum). Sorts half.
+long double LevelReaching(std::vector<long double>& half, long double target) {
+  std::sort(half.begin(), half.end());
+  long double below = 0;  // the sum of the half-ranges under the level
+  const std::size_t n = half.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // With the level at half[i], the points from i on give half[i] each.
+    const long double reached = below + half[i] * static_cast<long double>(n - i);
+    if (reached >= target) return (target - below) / static_cast<long double>(n - i);
+    below += half[i];
   }
+  return n > 0 ? half[n - 1] : 0;
+}
 
-  bool BeyondTolerance(int x, int y) const {
-    std::int32_t q[8];
-    Neighbours(x, y, q);
-    const std::int32_t p = grid_.Index(x, y);
-    for (int k = 0; k < 8; ++k) {
-      if (q[k] < 0 || h_[p] - h_[q[k]] < quietTolerated_[k]) continue;
-      if (static_cast<long double>(h_[p]) - h_[q[k]] > tolerated_[k]) return true;
+// Settles each zone to clamp((u + w) / 2 + c, u, w) with the zone's sum of
+// heights kept. Yields once a zone and every few thousand points.
+void SettleZones(const SteepZones& zones, float* heights, const std::vector<float>& lower,
+                 const std::vector<float>& upper) {
+  std::vector<long double> half;
+  std::size_t sinceYield = 0;
+  for (std::size_t z = 0; z + 1 < zones.start.size(); ++z) {
+    YieldToUserInterface();
+    const std::size_t from = zones.start[z], to = zones.start[z + 1];
+    // The heights above the middle surface, and the half-ranges around it.
+    long double above = 0;
+    half.clear();
+    for (std::size_t i = from; i < to; ++i) {
+      const std::int32_t p = zones.points[i];
+      const long double middle = (static_cast<long double>(lower[p]) + upper[p]) / 2;
+      above += heights[p] - middle;
+      half.push_back((static_cast<long double>(upper[p]) - lower[p]) / 2);
     }
-    return false;
-  }
-
-  // Moves material from point (x, y) down to its over-steep neighbours.
-  void Settle(int x, int y) {
-    std::int32_t q[8];
-    Neighbours(x, y, q);
-    const std::int32_t p = grid_.Index(x, y);
-    bool steep = false;
-    for (int k = 0; k < 8; ++k)
-      if (q[k] >= 0 && !(h_[p] - h_[q[k]] < quietTrigger_[k]) &&
-          static_cast<long double>(h_[p]) - h_[q[k]] > trigger_[k])
-        steep = true;
-    if (!steep) return;
-    long double excess[8];
-    long double total = 0, largest = 0;
-    const long double here = h_[p];
-    for (int k = 0; k < 8; ++k) {
-      excess[k] = q[k] < 0 ? 0 : here - h_[q[k]] - talus_[k];
-      if (excess[k] > 0) {
-        total += excess[k];
-        largest = std::max(largest, excess[k]);
-      } else {
-        excess[k] = 0;
+    // The sum of clamp(c, -r, r) is odd in c: the level for |above|, signed.
+    const long double level = std::copysign(LevelReaching(half, std::fabs(above)), above);
+    for (std::size_t i = from; i < to; ++i) {
+      const std::int32_t p = zones.points[i];
+      const long double middle = (static_cast<long double>(lower[p]) + upper[p]) / 2;
+      const long double r = (static_cast<long double>(upper[p]) - lower[p]) / 2;
+      heights[p] = static_cast<float>(middle + std::clamp(level, -r, r));
+      if (++sinceYield == 4096) {
+        sinceYield = 0;
+        YieldToUserInterface();
       }
     }
-    if (!(total > 0)) return;
-    const long double given = kOverRelaxation * largest * total / (total + largest);
-    for (int k = 0; k < 8; ++k) {
-      if (!(excess[k] > 0)) continue;
-      h_[q[k]] = static_cast<float>(h_[q[k]] + given * excess[k] / total);
-      Changed(q[k]);
-    }
-    h_[p] = static_cast<float>(here - given);
-    Changed(p);
   }
-
-  const FlowGrid& grid_;
-  float* h_;
-  const std::array<long double, 8>& talus_;
-  const std::array<long double, 8>& trigger_;
-  const std::array<long double, 8>& tolerated_;
-  float quietTrigger_[8];
-  float quietTolerated_[8];
-  int blocks_;  // per side
-  std::vector<std::uint8_t> active_;  // per block: visited in this sweep
-  std::vector<std::atomic<std::uint8_t>> changed_;  // per block: a height changed in this sweep
-};
+}
 
 }  // namespace
 
@@ -229,41 +248,16 @@ void tGLCustomRandomHDS::LimitSlopes() {
   if (MapSize < 2 || !(TalusAngle > 0)) return;
   const FlowGrid grid = FlowGridOf(MapSize, Cyclic());
   const std::array<long double, 8> talus = TalusHeights(RendererScale(), TalusAngle);
-  const std::array<long double, 8> tolerated = TalusHeights(RendererScale(), TalusAngle + kToleranceDegrees);
-  const std::array<long double, 8> trigger = TalusHeights(RendererScale(), TalusAngle + kTriggerDegrees);
-  SlopeLimiter limiter(grid, HeightMap.Data(), talus, trigger, tolerated);
-  const int stripes = limiter.Stripes();
-
-  for (int pass = 0; pass < kMostPasses; ++pass) {
-    TaskProgress = PercentageOf(pass, kMostPasses);
-    std::atomic<bool> beyond{false};
-    InBandsOnBothCores(
-        grid.points - 1, 2 * kStripeWidth,
-        [&](int from, int to) {
-          if (!beyond.load(std::memory_order_relaxed) && limiter.AnyBeyondTolerance(from, to))
-            beyond.store(true, std::memory_order_relaxed);
-        },
-        [](int, int) { YieldToUserInterface(); });
-    if (!beyond.load()) break;
-    bool moving = true;
-    // Two opposite diagonal directions a pass, the other two in the next.
-    const int directions[2][2] = {{0, 3}, {1, 2}};
-    for (int sweep = 0; sweep < 2 && moving; ++sweep) {
-      const int direction = directions[pass % 2][sweep];
-      for (int parity = 0; parity < 2; ++parity) {
-        // Two stripes of the parity at a time, one on each core, then a yield.
-        const int count = (stripes - parity + 1) / 2;
-        for (int first = 0; first < count; first += 2) {
-          OnBothCores(first, std::min(count, first + 2), 1, [&](int from, int to) {
-            for (int k = from; k < to; ++k) limiter.Sweep(parity + 2 * k, direction);
-          });
-          YieldToUserInterface();
-        }
-      }
-      moving = limiter.NextActive();
-    }
-    if (!moving) break;
-  }
+  float* heights = HeightMap.Data();
+  std::vector<float> lower(heights, heights + grid.Cells());
+  Envelope(grid, talus, lower, -1).Relax();
+  TaskProgress = 30;
+  std::vector<float> upper(heights, heights + grid.Cells());
+  Envelope(grid, talus, upper, +1).Relax();
+  TaskProgress = 60;
+  const SteepZones zones = FindSteepZones(grid, lower, upper);
+  TaskProgress = 75;
+  SettleZones(zones, heights, lower, upper);
   TaskProgress = 100;
 }
 

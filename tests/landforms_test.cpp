@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/core/landscape_build.h"
@@ -195,61 +196,79 @@ long double SumOf(const std::vector<float>& heights, const FlowGrid& grid, bool 
   return sum;
 }
 
+// The amount by which the steepest slope of heights exceeds the talus angle
+// plus half a degree, 0 if none does.
+long double SteepestBeyondTolerance(const FlowGrid& grid, const float* heights, const landscape::tGLFractalHDS& l) {
+  const std::array<long double, 8> tolerated =
+      landscape::TalusHeights(l.RendererScale(), static_cast<long double>(l.TalusAngle) + 0.5L);
+  long double worst = 0;
+  for (int x = 0; x < grid.points; ++x)
+    for (int y = 0; y < grid.points; ++y)
+      for (int k = 0; k < 8; ++k) {
+        const std::int32_t q = grid.Neighbour(x, y, k);
+        if (q >= 0)
+          worst = std::max(worst, static_cast<long double>(heights[grid.Index(x, y)]) - heights[q] - tolerated[k]);
+      }
+  return worst;
+}
+
 struct SlopeCase {
   int depth;
   bool cyclic;
-  int position;
-  int amplitude;
-  // Whether the passes settle every slope: a relief that the talus angle
-  // cannot hold over the map's width needs material moved across all of it,
-  // more than 50 passes do.
-  bool settles = true;
+  int amplitude = app::PanelSettings{}.Amplitude;
 };
 
 class SlopeLimit : public testing::TestWithParam<SlopeCase> {};
 
-// Afterwards no slope exceeds the talus angle by more than half a degree, and
-// the heights' sum stays to 1e-6 of their size; where 50 passes are not
-// enough, the slopes are still less steep than before.
+// A fractal map of the panel's defaults but for depth, edges and amplitude,
+// at every position of the slope limit: afterwards no slope exceeds the
+// talus angle by more than half a degree, and the heights' sum stays to 1e-6
+// of the sum of |h| (the plain sum of a landscape around the sea level can
+// lie near 0, which no relative measure survives). Larger depths run in the
+// landforms benchmark.
 TEST_P(SlopeLimit, SettlesEverySlopeAndKeepsTheMaterial) {
-  app::PanelSettings s = Settings(GetParam().depth, GetParam().cyclic, true);
-  s.SlopeLimit = GetParam().position;
+  app::PanelSettings s;
+  s.Depth = GetParam().depth;
+  s.Cyclic = GetParam().cyclic;
   s.Amplitude = GetParam().amplitude;
   ErodedLandscape e(s);
   const FlowGrid grid = e.Grid();
-  const std::array<long double, 8> tolerated =
-      landscape::TalusHeights(e.l.RendererScale(), static_cast<long double>(e.l.TalusAngle) + 0.5L);
-  auto steepest = [&] {
-    long double worst = 0;
-    for (int x = 0; x < grid.points; ++x)
-      for (int y = 0; y < grid.points; ++y)
-        for (int k = 0; k < 8; ++k) {
-          const std::int32_t q = grid.Neighbour(x, y, k);
-          if (q < 0) continue;
-          const long double over =
-              static_cast<long double>(e.l.HeightMap.Data()[grid.Index(x, y)]) - e.l.HeightMap.Data()[q] - tolerated[k];
-          worst = std::max(worst, over);
-        }
-    return worst;
-  };
-  const long double steepestBefore = steepest();
-  ASSERT_GT(steepestBefore, 0) << "the fixture should have slopes to settle";
   const std::vector<float> before = e.Heights();
-  e.l.LimitSlopes();
-  if (GetParam().settles) {
-    EXPECT_EQ(steepest(), 0);
-  } else {
-    EXPECT_LT(steepest(), steepestBefore / 10);
+  for (int position = 1; position <= 10; ++position) {
+    std::copy(before.begin(), before.end(), e.l.HeightMap.Data());
+    e.l.TalusAngle = static_cast<float>(60 - 4 * position);
+    if (position == 10) {
+      ASSERT_GT(SteepestBeyondTolerance(grid, before.data(), e.l), 0) << "the fixture should have slopes to settle";
+    }
+    e.l.LimitSlopes();
+    EXPECT_EQ(SteepestBeyondTolerance(grid, e.l.HeightMap.Data(), e.l), 0) << "position " << position;
+    const std::vector<float> after = e.Heights();
+    EXPECT_LE(std::fabs(SumOf(after, grid, false) - SumOf(before, grid, false)), 1e-6L * SumOf(before, grid, true))
+        << "position " << position;
   }
-  const std::vector<float> after = e.Heights();
-  EXPECT_LE(std::fabs(SumOf(after, grid, false) - SumOf(before, grid, false)), 1e-6L * SumOf(before, grid, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, SlopeLimit,
-                         testing::Values(SlopeCase{7, true, 5, 60}, SlopeCase{7, false, 5, 60},
-                                         SlopeCase{8, true, 3, 40}, SlopeCase{8, false, 7, 30},
-                                         SlopeCase{7, true, 10, 20}, SlopeCase{7, false, 10, 60, false},
-                                         SlopeCase{6, false, 1, 200, false}));
+                         testing::Values(SlopeCase{7, true}, SlopeCase{7, false}, SlopeCase{8, true},
+                                         SlopeCase{8, false}, SlopeCase{9, true}, SlopeCase{9, false},
+                                         SlopeCase{6, false, 200}, SlopeCase{6, true, 200}),
+                         [](const testing::TestParamInfo<SlopeCase>& info) {
+                           return "depth" + std::to_string(info.param.depth) +
+                                  (info.param.cyclic ? "_cyclic" : "_bounded") + "_amplitude" +
+                                  std::to_string(info.param.amplitude);
+                         });
+
+// Ground that holds the angle everywhere stays as it is, to the bit.
+TEST(SlopeLimit, LeavesGroundThatHoldsTheAngleAlone) {
+  ErodedLandscape e(Settings(7, false, false));
+  e.l.TalusAngle = 40;
+  const FlowGrid grid = e.Grid();
+  for (int x = 0; x < grid.points; ++x)
+    for (int y = 0; y < grid.points; ++y) e.l.HeightMap[x][y] = static_cast<float>(0.25 * x - 0.125 * y);
+  const std::vector<float> before = e.Heights();
+  e.l.LimitSlopes();
+  EXPECT_TRUE(e.Heights() == before);
+}
 
 // A needle on flat ground slumps into a cone no steeper than the talus angle,
 // and what it loses its foot gains.
@@ -391,5 +410,6 @@ TEST(Landforms, OneCoreAndTwoGiveTheSameBytes) {
   EXPECT_TRUE(areas1 == areas2);
   EXPECT_TRUE(texels1 == texels2);
 }
+
 
 }  // namespace
