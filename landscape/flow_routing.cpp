@@ -1,15 +1,15 @@
 // Outlets, depression filling, receivers, order and drainage areas.
 #include "landscape/flow_routing.h"
 
+#include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "landscape/both_cores.h"
 #include "landscape/progress.h"
-#include "landscape/radix_queue.h"
+#include "landscape/height_order.h"
 
 namespace landscape {
 namespace {
@@ -39,14 +39,6 @@ const long double kInverseDistance[8] = {
     1.0L / NeighbourDistance(0), 1.0L, 1.0L / NeighbourDistance(2), 1.0L,
     1.0L / NeighbourDistance(4), 1.0L, 1.0L / NeighbourDistance(6), 1.0L,
 };
-
-// A key that orders the flood's queue by height, then by cell: the bits of a
-// single made to sort like its value, above the cell.
-std::uint64_t FloodKey(float h, std::int32_t cell) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(h);
-  const std::uint32_t ordered = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-  return (static_cast<std::uint64_t>(ordered) << 32) | static_cast<std::uint32_t>(cell);
-}
 
 // A fixed scatter of the cells' indices (a 32-bit integer hash).
 std::uint32_t ScatterOf(std::int32_t cell) {
@@ -90,7 +82,11 @@ int SteepestDescent(const FlowGrid& grid, const float* heights, int x, int y) {
 }  // namespace
 
 FlowGrid FlowGridOf(int mapSize, bool cyclic) {
-  return {.points = cyclic ? mapSize : mapSize + 1, .stride = mapSize + 1, .cyclic = cyclic};
+  const auto stride = static_cast<std::uint64_t>(mapSize) + 1;
+  return {.points = cyclic ? mapSize : mapSize + 1,
+          .stride = static_cast<int>(stride),
+          .cyclic = cyclic,
+          .columnMagic = ~std::uint64_t{0} / stride + 1};
 }
 
 long double NeighbourDistance(int k) {
@@ -134,22 +130,25 @@ bool AnyPit(const FlowGrid& grid, const float* heights, const std::uint8_t* outl
 }
 
 void FillDepressions(const FlowGrid& grid, float* heights, const std::uint8_t* outlets) {
-  std::vector<std::uint8_t> closed(grid.Cells(), 0);
-  RadixQueue open;
+  // The flood takes the open point of lowest height (then lowest cell) next.
+  // A point enters the open set only with a height above the last one taken
+  // and keeps its height, so the points by their heights at the start, with
+  // a mark for the open ones, serve as the queue: the next point taken is the
+  // next marked one after the last taken, and a point passed unmarked is
+  // never marked later.
+  const std::vector<std::int32_t> byHeight = PointsByHeight(grid, heights);
+  enum : std::uint8_t { kUnseen, kOpen, kClosed };
+  std::vector<std::uint8_t> state(grid.Cells(), kUnseen);
+  std::size_t next = 0;  // in byHeight: every open point lies at or after it
   // Points raised to the level of the point that reached them: filled in the
-  // order they were reached, before the queue goes on (the "pit" queue).
+  // order they were reached, before the flood goes on (the "pit" queue).
   std::vector<std::int32_t> pit;
   std::size_t pitHead = 0;
   YieldCounter yield;
-  for (int x = 0; x < grid.points; ++x) {
-    for (int y = 0; y < grid.points; ++y) {
-      const std::int32_t p = grid.Index(x, y);
-      if (!outlets[p]) continue;
-      closed[p] = 1;
-      open.Push(FloodKey(heights[p], p));
-    }
-  }
-  while (pitHead < pit.size() || !open.Empty()) {
+  for (int x = 0; x < grid.points; ++x)
+    for (int y = 0; y < grid.points; ++y)
+      if (outlets[grid.Index(x, y)]) state[grid.Index(x, y)] = kOpen;
+  for (;;) {
     std::int32_t c;
     if (pitHead < pit.size()) {
       c = pit[pitHead++];
@@ -158,16 +157,18 @@ void FillDepressions(const FlowGrid& grid, float* heights, const std::uint8_t* o
         pitHead = 0;
       }
     } else {
-      c = static_cast<std::int32_t>(open.Pop() & 0xFFFFFFFFu);
+      while (next < byHeight.size() && state[byHeight[next]] != kOpen) ++next;
+      if (next == byHeight.size()) break;
+      c = byHeight[next++];
+      state[c] = kClosed;
     }
     yield.Tick();
-    const int x = c / grid.stride, y = c % grid.stride;
+    const int x = grid.Column(c), y = c - x * grid.stride;
     const float hc = heights[c];
     const bool inner = grid.Inner(x, y);
     for (int k = 0; k < 8; ++k) {
       const std::int32_t n = inner ? c + grid.Offset(k) : grid.Neighbour(x, y, k);
-      if (n < 0 || closed[n]) continue;
-      closed[n] = 1;
+      if (n < 0 || state[n] != kUnseen) continue;
       if (heights[n] <= hc) {
         // The epsilon: a few singles above the point that reached it, so that
         // the filled depression still drains towards the way out. How many
@@ -175,15 +176,91 @@ void FillDepressions(const FlowGrid& grid, float* heights, const std::uint8_t* o
         // everywhere, steepest descent over the filled flat would run in
         // straight lines along the grid's axes and diagonals.
         heights[n] = StepsAbove(hc, 1 + (ScatterOf(n) & 3));
+        state[n] = kClosed;
         pit.push_back(n);
       } else {
-        open.Push(FloodKey(heights[n], n));
+        state[n] = kOpen;
       }
     }
   }
 }
 
-void RouteFlow(const FlowGrid& grid, const float* heights, const std::uint8_t* outlets, FlowNetwork& flow) {
+namespace {
+
+// Roots a core takes at a time when the two share the trees.
+constexpr std::size_t kRootsPerTurn = 256;
+
+// Walks whole trees and sums their areas: the trees of a turn go into
+// arrays of its own, emptied at the start of the next.
+class TreeWalker {
+ public:
+  TreeWalker(const FlowGrid& grid, FlowNetwork& flow) : grid_(grid), flow_(flow) {}
+
+  void StartTurn() {
+    points_.clear();
+    up_.clear();
+    area_.clear();
+    direction_.clear();
+  }
+
+  // Appends the tree of root, each point before the points that drain into
+  // it (found among its neighbours by their directions), and sums its areas
+  // from the top down. tick() runs once a point.
+  template <typename Tick>
+  void Walk(std::int32_t root, Tick&& tick) {
+    const std::size_t first = points_.size();
+    stack_.push_back({root, -1, 8});
+    while (!stack_.empty()) {
+      const Pending next = stack_.back();
+      stack_.pop_back();
+      tick();
+      const std::int32_t p = next.point;
+      const auto at = static_cast<std::int32_t>(points_.size());
+      points_.push_back(p);
+      up_.push_back(next.up);
+      area_.push_back(1);
+      direction_.push_back(next.direction);
+      const unsigned donors = flow_.donors[p];
+      if (donors == 0) continue;
+      const int x = grid_.Column(p), y = p - x * grid_.stride;
+      const bool inner = grid_.Inner(x, y);
+      for (int k = 0; k < 8; ++k) {
+        if (!(donors & (1u << k))) continue;
+        const std::int32_t q = inner ? p + grid_.Offset(k) : grid_.Neighbour(x, y, k);
+        stack_.push_back({q, at, static_cast<std::uint8_t>((k + 4) & 7)});
+      }
+    }
+    for (std::size_t i = points_.size(); i-- > first + 1;) area_[up_[i]] += area_[i];
+  }
+
+  // The turn's trees, with the areas also stored in the network.
+  FlowTrees Trees() {
+    for (std::size_t i = 0; i < points_.size(); ++i) flow_.area[points_[i]] = area_[i];
+    scratch_.resize(points_.size());
+    return {points_, up_, area_, direction_, scratch_};
+  }
+
+ private:
+  struct Pending {
+    std::int32_t point;
+    std::int32_t up;  // the position of its receiver among the turn's points
+    std::uint8_t direction;
+  };
+
+  const FlowGrid& grid_;
+  FlowNetwork& flow_;
+  std::vector<Pending> stack_;
+  std::vector<std::int32_t> points_;
+  std::vector<std::int32_t> up_;
+  std::vector<std::uint32_t> area_;
+  std::vector<std::uint8_t> direction_;
+  std::vector<float> scratch_;
+};
+
+}  // namespace
+
+void RouteFlow(const FlowGrid& grid, const float* heights, const std::uint8_t* outlets, FlowNetwork& flow,
+               const FlowTreesVisitor& onTrees) {
   const std::size_t cells = grid.Cells();
   flow.receiver.resize(cells);
   flow.direction.resize(cells);
@@ -209,48 +286,77 @@ void RouteFlow(const FlowGrid& grid, const float* heights, const std::uint8_t* o
       flow.direction[grid.Index(x, y)] = 8;
     }
 
-  // The donors of each point, in cell order: counted, then placed.
-  YieldCounter yield;
-  flow.donorStart.assign(cells + 1, 0);
-  for (std::size_t p = 0; p < cells; ++p) {
-    yield.Tick();
-    if (flow.receiver[p] != static_cast<std::int32_t>(p)) ++flow.donorStart[flow.receiver[p] + 1];
-  }
-  for (std::size_t p = 0; p < cells; ++p) {
-    yield.Tick();
-    flow.donorStart[p + 1] += flow.donorStart[p];
-  }
-  flow.donors.resize(flow.donorStart[cells]);
-  for (std::size_t p = 0; p < cells; ++p) {
-    yield.Tick();
-    const std::int32_t r = flow.receiver[p];
-    if (r != static_cast<std::int32_t>(p)) flow.donors[flow.donorStart[r]++] = static_cast<std::int32_t>(p);
-  }
-  // Each start was moved to the next point's start: moved back.
-  for (std::size_t p = cells; p > 0; --p) flow.donorStart[p] = flow.donorStart[p - 1];
-  flow.donorStart[0] = 0;
+  // Each point's donors: the neighbours whose receiver lies the opposite way.
+  flow.donors.assign(cells, 0);
+  auto donors = [&](int from, int to) {
+    for (int x = from; x < to; ++x) {
+      for (int y = 0; y < grid.points; ++y) {
+        const std::int32_t p = grid.Index(x, y);
+        const bool inner = grid.Inner(x, y);
+        unsigned mask = 0;
+        for (int k = 0; k < 8; ++k) {
+          const std::int32_t q = inner ? p + grid.Offset(k) : grid.Neighbour(x, y, k);
+          if (q >= 0 && flow.direction[q] == ((k + 4) & 7)) mask |= 1u << k;
+        }
+        flow.donors[p] = static_cast<std::uint8_t>(mask);
+      }
+    }
+  };
+  InBandsOnBothCores(grid.points - 1, kColumnsPerBand, donors, [](int, int) { YieldToUserInterface(); });
 
-  // The order: the points that drain nowhere, then, breadth first, the donors
-  // of each point placed so far.
+  // The roots of the trees, in cell order.
+  std::vector<std::int32_t> roots;
+  for (int x = 0; x < grid.points; ++x) {
+    YieldToUserInterface();
+    for (int y = 0; y < grid.points; ++y)
+      if (flow.direction[grid.Index(x, y)] == 8) roots.push_back(grid.Index(x, y));
+  }
+
+  // The trees, a few roots at a time to whichever core comes first: the
+  // calling thread into the order, the helper into an order of its own that
+  // follows. Each tree is walked by one core, so the areas do not depend on
+  // which.
   flow.order.clear();
   flow.order.reserve(grid.Points());
-  for (int x = 0; x < grid.points; ++x)
-    for (int y = 0; y < grid.points; ++y)
-      if (flow.direction[grid.Index(x, y)] == 8) flow.order.push_back(grid.Index(x, y));
-  for (std::size_t i = 0; i < flow.order.size(); ++i) {
-    yield.Tick();
-    const std::int32_t p = flow.order[i];
-    for (std::uint32_t d = flow.donorStart[p]; d < flow.donorStart[p + 1]; ++d) flow.order.push_back(flow.donors[d]);
+  std::vector<std::int32_t> helperOrder;
+  std::atomic<std::size_t> nextRoot{0};
+  auto part = [&](std::vector<std::int32_t>& order, bool onCallingThread, std::stop_token stop) {
+    TreeWalker walker(grid, flow);
+    YieldCounter yield;
+    auto tick = [&] {
+      if (onCallingThread) yield.Tick();
+    };
+    for (;;) {
+      if (stop.stop_requested()) return;
+      const std::size_t from = nextRoot.fetch_add(kRootsPerTurn, std::memory_order_relaxed);
+      if (from >= roots.size()) return;
+      const std::size_t to = std::min(roots.size(), from + kRootsPerTurn);
+      walker.StartTurn();
+      for (std::size_t r = from; r < to; ++r) walker.Walk(roots[r], tick);
+      const FlowTrees trees = walker.Trees();
+      order.insert(order.end(), trees.points.begin(), trees.points.end());
+      if (onTrees) onTrees(trees);
+    }
+  };
+  if (SecondCoreAvailable()) {
+    ShareWithHelperThread([&](std::stop_token stop) { part(helperOrder, false, stop); },
+                          [&](std::stop_token stop) { part(flow.order, true, stop); });
+  } else {
+    part(flow.order, true, {});
   }
+  flow.split = flow.order.size();
+  flow.order.insert(flow.order.end(), helperOrder.begin(), helperOrder.end());
+}
 
-  // Drainage areas, from the sources down.
-  for (const std::int32_t p : flow.order) flow.area[p] = 1;
-  for (std::size_t i = flow.order.size(); i-- > 0;) {
-    yield.Tick();
-    const std::int32_t p = flow.order[i];
-    const std::int32_t r = flow.receiver[p];
-    if (r != p) flow.area[r] += flow.area[p];
+void OnBothTreeParts(const FlowNetwork& flow,
+                     const std::function<void(std::span<const std::int32_t> part, bool onCallingThread)>& work) {
+  const std::span<const std::int32_t> all(flow.order);
+  if (!SecondCoreAvailable()) {
+    work(all, true);
+    return;
   }
+  ShareWithHelperThread([&](std::stop_token) { work(all.subspan(flow.split), false); },
+                        [&](std::stop_token) { work(all.first(flow.split), true); });
 }
 
 }  // namespace landscape
