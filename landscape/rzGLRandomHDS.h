@@ -268,8 +268,8 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // Afterwards no slope exceeds TalusAngle but for the rounding of the
   // singles; ground that held the angle, and that no steep ground reached,
   // keeps its heights; each steep zone keeps its sum of heights but for
-  // rounding. Slopes are measured as TalusHeights does. One core; yields once
-  // a column. Task "Slope limit".
+  // rounding. Slopes are measured as TalusHeights does. Both cores, with the
+  // same result; yields once a column. Task "Slope limit".
   void LimitSlopes();
   // The drainage area of every point from the heights as they stand (routed
   // over a filled copy, with the outlets of ErodeByRivers), into

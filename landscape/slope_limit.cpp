@@ -26,13 +26,15 @@
 // relaxation runs in sweeps over the map in the four diagonal orders until a
 // sweep changes nothing; a sweep visits only the blocks within a block of a
 // change in the sweep before. Rounding to singles is monotone, so the fixed
-// point does not depend on the order of the updates.
+// point does not depend on the order of the updates. The two envelopes are
+// relaxed at once, one on each core.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
 
+#include "landscape/both_cores.h"
 #include "landscape/flow_routing.h"
 #include "landscape/progress.h"
 #include "landscape/rzGLRandomHDS.h"
@@ -40,6 +42,9 @@
 
 namespace landscape {
 namespace {
+
+// The helper's way out of an envelope when the calling side has failed.
+struct StepStopped {};
 
 // Points per side of a block that the envelopes' sweeps visit or skip whole.
 constexpr int kBlockSide = 32;
@@ -60,21 +65,24 @@ class Envelope {
     for (int k = 0; k < 8; ++k) step_[k] = static_cast<float>(talus[k]);
   }
 
-  // Sweeps until one changes nothing; yields once a column.
-  void Relax() {
+  // Sweeps until one changes nothing. atEachColumn(), once a column, may
+  // yield or throw to stop.
+  template <typename AtEachColumn>
+  void Relax(AtEachColumn&& atEachColumn) {
     for (int sweep = 0;; ++sweep) {
-      Sweep(sweep % 4);
+      Sweep(sweep % 4, atEachColumn);
       if (!NextActive()) return;
     }
   }
 
  private:
   // One sweep in direction 0 .. 3 (x and y each up or down) over the active blocks.
-  void Sweep(int direction) {
+  template <typename AtEachColumn>
+  void Sweep(int direction, AtEachColumn& atEachColumn) {
     const bool xUp = direction % 2 == 0, yUp = direction / 2 == 0;
     const int n = grid_.points;
     for (int i = 0; i < n; ++i) {
-      YieldToUserInterface();
+      atEachColumn();
       const int x = xUp ? i : n - 1 - i;
       for (int b = 0; b < blocks_; ++b) {
         const int by = yUp ? b : blocks_ - 1 - b;
@@ -165,9 +173,10 @@ SteepZones FindSteepZones(const FlowGrid& grid, const std::vector<float>& lower,
       zones.points.push_back(first);
       while (next < zones.points.size()) {
         const std::int32_t p = zones.points[next++];
-        const int px = p / grid.stride, py = p % grid.stride;
+        const int px = grid.Column(p), py = p - px * grid.stride;
+        const bool inner = grid.Inner(px, py);
         for (int k = 0; k < 8; ++k) {
-          const std::int32_t q = grid.Neighbour(px, py, k);
+          const std::int32_t q = inner ? p + grid.Offset(k) : grid.Neighbour(px, py, k);
           if (q < 0 || seen[q] || !(lower[q] < upper[q])) continue;
           seen[q] = 1;
           zones.points.push_back(q);
@@ -180,18 +189,30 @@ SteepZones FindSteepZones(const FlowGrid& grid, const std::vector<float>& lower,
 }
 
 // The level s >= 0 at which the sum of min(s, r) over the half-ranges r
-// reaches target (0 <= target <= their sum). Sorts half.
+// reaches target (0 <= target <= their sum): a selection that halves the
+// half-ranges still in question at each round, linear in their number.
+// Reorders half.
 long double LevelReaching(std::vector<long double>& half, long double target) {
-  std::sort(half.begin(), half.end());
-  long double below = 0;  // the sum of the half-ranges under the level
-  const std::size_t n = half.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    // With the level at half[i], the points from i on give half[i] each.
-    const long double reached = below + half[i] * static_cast<long double>(n - i);
-    if (reached >= target) return (target - below) / static_cast<long double>(n - i);
-    below += half[i];
+  long double below = 0;  // the sum of the half-ranges known to lie under the level
+  std::size_t above = 0;  // the number known to reach it
+  auto from = half.begin(), to = half.end();
+  while (from != to) {
+    const auto middle = from + (to - from) / 2;
+    std::nth_element(from, middle, to);
+    const long double pivot = *middle;
+    long double lower = 0;  // the half-ranges in question before middle, none above pivot
+    for (auto it = from; it != middle; ++it) lower += *it;
+    const long double atPivot = below + lower + pivot * static_cast<long double>((to - middle) + above);
+    if (atPivot >= target) {
+      above += static_cast<std::size_t>(to - middle);  // the level is at most pivot
+      to = middle;
+    } else {
+      below += lower + pivot;  // the level lies above pivot
+      from = middle + 1;
+    }
   }
-  return n > 0 ? half[n - 1] : 0;
+  if (above == 0) return half.empty() ? 0 : *std::max_element(half.begin(), half.end());
+  return (target - below) / static_cast<long double>(above);
 }
 
 // Settles each zone to clamp((u + w) / 2 + c, u, w) with the zone's sum of
@@ -249,11 +270,24 @@ void tGLCustomRandomHDS::LimitSlopes() {
   const FlowGrid grid = FlowGridOf(MapSize, Cyclic());
   const std::array<long double, 8> talus = TalusHeights(RendererScale(), TalusAngle);
   float* heights = HeightMap.Data();
+  // The two envelopes at once: the lower one on the helper thread, the upper
+  // one here, where the yields are.
   std::vector<float> lower(heights, heights + grid.Cells());
-  Envelope(grid, talus, lower, -1).Relax();
-  TaskProgress = 30;
   std::vector<float> upper(heights, heights + grid.Cells());
-  Envelope(grid, talus, upper, +1).Relax();
+  auto relaxLower = [&](std::stop_token stop) {
+    Envelope(grid, talus, lower, -1).Relax([&] {
+      if (stop.stop_requested()) throw StepStopped();
+    });
+  };
+  auto relaxUpper = [&](std::stop_token) { Envelope(grid, talus, upper, +1).Relax([] { YieldToUserInterface(); }); };
+  if (SecondCoreAvailable()) {
+    // The helper stops only once the calling side has failed, whose failure
+    // is the one passed on.
+    ShareWithHelperThread(relaxLower, relaxUpper);
+  } else {
+    relaxLower({});
+    relaxUpper({});
+  }
   TaskProgress = 60;
   const SteepZones zones = FindSteepZones(grid, lower, upper);
   TaskProgress = 75;
