@@ -55,7 +55,8 @@ landscape::BuildMemoryShape ShapeOf(const PanelSettings& settings, bool shownInV
           .TextureScale = TextureScaleAt(settings.TextureScale),
           .LandCover = settings.LandCover,
           .View = shownInView,
-          .Drainage = settings.RiverErosion > 0 || settings.Rivers};
+          .Drainage = settings.RiverErosion > 0 || settings.Rivers,
+          .SlopeLimit = settings.SlopeLimit > 0};
 }
 
 }  // namespace
