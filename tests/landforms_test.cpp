@@ -236,7 +236,7 @@ TEST_P(SlopeLimit, SettlesEverySlopeAndKeepsTheMaterial) {
   const std::vector<float> before = e.Heights();
   for (int position = 1; position <= 10; ++position) {
     std::copy(before.begin(), before.end(), e.l.HeightMap.Data());
-    e.l.TalusAngle = static_cast<float>(60 - 4 * position);
+    e.l.TalusAngle = app::TalusAngleAt(position);
     if (position == 10) {
       ASSERT_GT(SteepestBeyondTolerance(grid, before.data(), e.l), 0) << "the fixture should have slopes to settle";
     }
@@ -291,7 +291,9 @@ TEST(SlopeLimitNeedle, SlumpsIntoAConeOfTheTalusAngle) {
     for (int y = 0; y < grid.points; ++y)
       for (int k = 0; k < 8; ++k) {
         const std::int32_t q = grid.Neighbour(x, y, k);
-        if (q >= 0) ASSERT_LE(static_cast<long double>(after[grid.Index(x, y)]) - after[q], tolerated[k]);
+        if (q >= 0) {
+          ASSERT_LE(static_cast<long double>(after[grid.Index(x, y)]) - after[q], tolerated[k]);
+        }
       }
 }
 

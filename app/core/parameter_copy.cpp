@@ -64,7 +64,7 @@ void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, LandCov
   l.IslandBand = static_cast<float>(s.Island * 0.05L);
   l.RiverErodibility = RiverErodibilityAt(s.RiverErosion);
   l.RiverErosionSteps = RiverErosionStepsAt(s.ErosionAge);
-  l.TalusAngle = s.SlopeLimit > 0 ? static_cast<float>(60 - 4 * s.SlopeLimit) : 0.0f;
+  l.TalusAngle = TalusAngleAt(s.SlopeLimit);
 
   // Lighting
   l.AmbientLight = static_cast<float>(Tenths(s.Ambient));
@@ -95,6 +95,8 @@ float RiverErodibilityAt(int position) {
 }
 
 std::int32_t RiverErosionStepsAt(int age) { return 2 + age; }
+
+float TalusAngleAt(int position) { return position > 0 ? static_cast<float>(60 - 4 * position) : 0.0f; }
 
 float RiverSourceShareAt(int position) { return static_cast<float>(std::pow(10.0L, -1.5L - 0.2L * position)); }
 

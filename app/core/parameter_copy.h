@@ -34,5 +34,8 @@ std::int32_t RiverErosionStepsAt(int age);
 // show a river, for a "River size" position: 10^(-1.5 - 0.2 x position),
 // 3 % at 0 down to 0.03 % at 10.
 float RiverSourceShareAt(int position);
+// The slope limit's talus angle in degrees for a "Slope limit" position:
+// 0 (off) at 0, else 60 - 4 x position, 56 degrees at 1 down to 20 at 10.
+float TalusAngleAt(int position);
 
 }  // namespace app
