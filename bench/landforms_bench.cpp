@@ -7,7 +7,10 @@
 // "RiversAndSlopes" is both, one after the other, as a build runs them.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "app/core/parameter_copy.h"
 #include "landscape/flow_routing.h"
 #include "landscape/rzGLRandomHDS.h"
+#include "landscape/slope_limit.h"
 
 namespace {
 
@@ -57,17 +61,31 @@ ErodedLandscape& At(int depth) {
   return *shared;
 }
 
+// The processor time of the whole process (every thread) so far, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times work on the restored heights: the wall-clock time as the iteration's
+// time, and the processor time of both cores as the counter process_cpu_s
+// (the machine is shared: the wall-clock time alone says little).
 template <typename Work>
 void Timed(benchmark::State& state, Work&& work) {
   ErodedLandscape& d = At(static_cast<int>(state.range(0)));
+  double cpu = 0;
   for (auto _ : state) {
     d.Restore();
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     work(d.landscape);
     const auto stop = std::chrono::steady_clock::now();
+    cpu += ProcessCpuSeconds() - cpuStart;
     benchmark::DoNotOptimize(d.landscape.HeightMap.Data());
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
+  state.counters["process_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 void BM_Island(benchmark::State& state) { Timed(state, [](tGLCustomRandomHDS& l) { l.MakeIsland(); }); }
@@ -79,9 +97,40 @@ void BM_RiversAndSlopes(benchmark::State& state) {
     l.LimitSlopes();
   });
 }
+// The slope limit at depth range(0) and position range(1), with what the
+// tests check at smaller depths as counters: the pairs of neighbours whose
+// slope still exceeds the talus angle by more than half a degree (0 when
+// settled) and the change of the heights' sum relative to the sum of |h|.
+void BM_SlopeLimitSettles(benchmark::State& state) {
+  ErodedLandscape& d = At(static_cast<int>(state.range(0)));
+  tGLCustomRandomHDS& l = d.landscape;
+  const float talus = l.TalusAngle;
+  l.TalusAngle = app::TalusAngleAt(static_cast<int>(state.range(1)));
+  Timed(state, [](tGLCustomRandomHDS& l) { l.LimitSlopes(); });
+  const landscape::FlowGrid grid = landscape::FlowGridOf(l.MapSize, l.Cyclic());
+  const std::array<long double, 8> tolerated =
+      landscape::TalusHeights(l.RendererScale(), static_cast<long double>(l.TalusAngle) + 0.5L);
+  const float* h = l.HeightMap.Data();
+  long double beyond = 0, sumBefore = 0, sumAfter = 0, size = 0;
+  for (int x = 0; x < grid.points; ++x)
+    for (int y = 0; y < grid.points; ++y) {
+      const std::int32_t p = grid.Index(x, y);
+      sumBefore += d.input[p];
+      sumAfter += h[p];
+      size += std::fabs(static_cast<long double>(d.input[p]));
+      for (int k = 0; k < 8; ++k) {
+        const std::int32_t q = grid.Neighbour(x, y, k);
+        if (q >= 0 && static_cast<long double>(h[p]) - h[q] > tolerated[k]) ++beyond;
+      }
+    }
+  state.counters["beyond_tolerance_pairs"] = static_cast<double>(beyond);
+  state.counters["sum_drift"] = static_cast<double>(std::fabs(sumAfter - sumBefore) / size);
+  l.TalusAngle = talus;
+}
+
 void BM_Drainage(benchmark::State& state) { Timed(state, [](tGLCustomRandomHDS& l) { l.ComputeDrainage(); }); }
 
-// The parts of one river-erosion step on the depth-10 heights.
+// The parts of river erosion: the filling, and the routing of one step.
 void BM_FillDepressions(benchmark::State& state) {
   Timed(state, [](tGLCustomRandomHDS& l) {
     const landscape::FlowGrid grid = landscape::FlowGridOf(l.MapSize, l.Cyclic());
@@ -110,5 +159,10 @@ BENCHMARK(BM_RiverErosion)->Apply(Depths);
 BENCHMARK(BM_SlopeLimit)->Apply(Depths);
 BENCHMARK(BM_RiversAndSlopes)->Apply(Depths);
 BENCHMARK(BM_Drainage)->Apply(Depths);
-BENCHMARK(BM_FillDepressions)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RouteFlow)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlopeLimitSettles)
+    ->ArgsProduct({{10, 11, 12}, {1, 5, 10}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_FillDepressions)->Apply(Depths);
+BENCHMARK(BM_RouteFlow)->Apply(Depths);
