@@ -8,6 +8,7 @@
 // side's progress gives up instead of waiting for ever, and the failure is
 // passed on once both parts have ended.
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <stop_token>
 #include <thread>
@@ -18,10 +19,16 @@ namespace landscape {
 // fewer costs more than it saves.
 inline constexpr int kMinimumRowsPerCore = 64;
 
-// True when the machine has a second core to share work with.
+// Whether the steps may share work with a second core where the machine has
+// one; on unless switched off. Program-wide: tests switch it off to show that
+// a build gives the same bytes on one core, and set it only while no build
+// runs.
+inline std::atomic<bool> SecondCoreAllowed{true};
+
+// True when the machine has a second core to share work with, and it is allowed.
 inline bool SecondCoreAvailable() {
   static const bool available = std::thread::hardware_concurrency() >= 2;
-  return available;
+  return available && SecondCoreAllowed.load(std::memory_order_relaxed);
 }
 
 // Runs helperPart(stop) on a helper thread while callerPart(stop) runs on the
