@@ -104,6 +104,7 @@ class TdlgKestrin : public QWidget {
   QSlider* tbScaleZ = nullptr;
   QLabel* lblScaleY = nullptr;
   QLabel* lblScaleZ = nullptr;
+  QSlider* tbIsland = nullptr;
   // Erosion
   QCheckBox* ckSeaErosion = nullptr;
   QSlider* tbBeachHeight = nullptr;
@@ -114,6 +115,9 @@ class TdlgKestrin : public QWidget {
   QSlider* tbRobustness = nullptr;
   QCheckBox* ckStepped = nullptr;
   app::TSpinEdit* seStepCount = nullptr;
+  QSlider* tbRiverErosion = nullptr;
+  QSlider* tbErosionAge = nullptr;
+  QSlider* tbSlopeLimit = nullptr;
   // Lighting
   QCheckBox* ckLighting = nullptr;
   QCheckBox* ckShadows = nullptr;
@@ -127,6 +131,9 @@ class TdlgKestrin : public QWidget {
   QSlider* tbSnow = nullptr;
   QSlider* tbSteep = nullptr;
   app::TRadioGroup* rgTextureQuality = nullptr;
+  QGroupBox* grpRivers = nullptr;
+  QCheckBox* ckRivers = nullptr;
+  QSlider* tbRiverSize = nullptr;
   QGroupBox* grpDefaultTexture = nullptr;
   QLineEdit* edDefaultTexture = nullptr;
   QToolButton* btDefaultTexture = nullptr;

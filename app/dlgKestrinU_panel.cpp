@@ -420,6 +420,7 @@ void TdlgKestrin::FindPanelWidgets() {
   ORVANTA_FIND(tbScaleX);
   ORVANTA_FIND(tbScaleY);
   ORVANTA_FIND(tbScaleZ);
+  ORVANTA_FIND(tbIsland);
   ORVANTA_FIND(lblScaleY);
   ORVANTA_FIND(lblScaleZ);
   ORVANTA_FIND(ckSeaErosion);
@@ -431,6 +432,9 @@ void TdlgKestrin::FindPanelWidgets() {
   ORVANTA_FIND(tbRobustness);
   ORVANTA_FIND(ckStepped);
   ORVANTA_FIND(seStepCount);
+  ORVANTA_FIND(tbRiverErosion);
+  ORVANTA_FIND(tbErosionAge);
+  ORVANTA_FIND(tbSlopeLimit);
   ORVANTA_FIND(ckLighting);
   ORVANTA_FIND(ckShadows);
   ORVANTA_FIND(tbSunHeight);
@@ -442,6 +446,9 @@ void TdlgKestrin::FindPanelWidgets() {
   ORVANTA_FIND(tbSnow);
   ORVANTA_FIND(tbSteep);
   ORVANTA_FIND(rgTextureQuality);
+  ORVANTA_FIND(grpRivers);
+  ORVANTA_FIND(ckRivers);
+  ORVANTA_FIND(tbRiverSize);
   ORVANTA_FIND(tbFocalLength);
   ORVANTA_FIND(tbDepthOfView);
   ORVANTA_FIND(ckFog);

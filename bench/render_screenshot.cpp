@@ -2,7 +2,8 @@
 // from the placed camera and writes the frame as a PNG, for looking at.
 //   render-screenshot OUT.png [depth=7] [cyclic=1] [quality=3] [landcover=1] [turn=0] [pitch=0]
 //     [move=0] [lift=0] [lod=1] [far=1] [hidden=1] [fog=1] [dov=15] [focal=50] [width=659] [height=368]
-//     [frames=1] [red=0]
+//     [frames=1] [red=0] [KEY=N ...]
+// where KEY is any setting's name in settings files (river-erosion=6, rivers=1, ...).
 #include <QGuiApplication>
 #include <chrono>
 #include <ctime>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     if (!eq) continue;
     const std::string key(argv[i], static_cast<std::size_t>(eq - argv[i]));
     const double value = std::atof(eq + 1);
+    for (const app::PanelControl& control : app::kPanelControls)
+      if ((control.Number || control.Flag) && control.Key == key)
+        app::SetSettingPosition(settings, control, static_cast<int>(value));
     if (key == "depth") settings.Depth = static_cast<int>(value);
     else if (key == "cyclic") settings.Cyclic = value != 0;
     else if (key == "quality") settings.Quality = static_cast<int>(value);

@@ -12,6 +12,7 @@
 // side's progress gives up instead of waiting for ever, and the failure is
 // passed on once both parts have ended.
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <stop_token>
 #include <thread>
@@ -22,14 +23,20 @@ namespace landscape {
 // fewer costs more than it saves.
 inline constexpr int kMinimumRowsPerCore = 64;
 
+// Whether the steps may share work with a second core where the machine has
+// one; on unless switched off. Program-wide: tests switch it off to show that
+// a build gives the same bytes on one core, and set it only while no build
+// runs.
+inline std::atomic<bool> SecondCoreAllowed{true};
+
 // Set on a thread whose builds keep to that one thread (see KeepToOneCore).
 inline thread_local constinit bool tKeepToOneCore = false;
 
-// True when the machine has a second core to share work with and the calling
-// thread's work may take it.
+// True when the machine has a second core to share work with, it is allowed,
+// and the calling thread's work may take it.
 inline bool SecondCoreAvailable() {
   static const bool available = std::thread::hardware_concurrency() >= 2;
-  return available && !tKeepToOneCore;
+  return available && SecondCoreAllowed.load(std::memory_order_relaxed) && !tKeepToOneCore;
 }
 
 // While it lives, the work of the calling thread keeps to that thread: no

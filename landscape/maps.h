@@ -90,5 +90,6 @@ class tSquareMap {
 
 using tMapOfSingle = tSquareMap<float>;
 using tMapOfVector = tSquareMap<platform::TVector4f>;
+using tMapOfCount = tSquareMap<std::uint32_t>;
 
 }  // namespace landscape

@@ -31,6 +31,17 @@ constexpr long double kViewPointBytes = 7;
 // The view's far field: its graphics texture with mipmaps, and its 24-bit
 // picture while that is handed over.
 constexpr long double kFarFieldTexelBytes = kViewTexelBytes + 3;
+// The flow routing per map point at its fullest (flow_routing.h): a copy of
+// the heights and the outlets (5 bytes), then the larger of the filling (the
+// points by height with the sort's keys, both twice, and its marks: 17) and
+// the routing (receivers, directions, donors, order with the helper's part,
+// areas, and a core's walk of one tree as large as the map: 35); rounded up.
+// The slope limit per map point: its two surfaces, the zones' points and
+// marks, and a zone as large as the map's half-ranges at extended precision.
+constexpr long double kSlopeLimitBytes = 29;
+constexpr long double kFlowRoutingBytes = 48;
+// The drainage areas a build keeps.
+constexpr long double kDrainageAreaBytes = sizeof(std::uint32_t);
 // The seven texture images (512 x 512 each as shipped) and the buffers of the
 // texture painting.
 constexpr long double kWorkingBytes = 32.0L * 1024 * 1024;
@@ -168,7 +179,8 @@ long double TileBytes(const BuildMemoryShape& build, const BuildCounts& n) {
 // After the build the normal and light maps are gone; the heights stay with
 // every tile texture, and a view shows them.
 long double HeldBytes(const BuildMemoryShape& build, const BuildCounts& n) {
-  const long double kept = n.Points * kHeightBytes + TileBytes(build, n);
+  const long double kept =
+      n.Points * (kHeightBytes + (build.Drainage ? kDrainageAreaBytes : 0)) + TileBytes(build, n);
   if (!build.View) return kept;
   const long double farFieldSide =
       std::min(n.Cells * platform::kFarFieldMostTexelsPerStep, static_cast<long double>(platform::kFarFieldMostSide));
@@ -187,7 +199,13 @@ std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build) {
   // Every step runs with the height and normal maps; the light map follows, and
   // stays while the tile textures are made.
   const long double maps = n.Points * (kHeightBytes + kNormalBytes) + n.LightTexels * kLightBytes;
-  const long double building = maps + TileBytes(build, n);
+  // The landforms run after the heights are made, while the memory of the
+  // later maps is readied, one after the other, each with its working memory;
+  // the drainage areas stay to the end.
+  const long double working =
+      std::max(build.Drainage ? kFlowRoutingBytes : 0.0L, build.SlopeLimit ? kSlopeLimitBytes : 0.0L);
+  const long double landforms = n.Points * (working + (build.Drainage ? kDrainageAreaBytes : 0));
+  const long double building = maps + TileBytes(build, n) + landforms;
   return Saturated(std::max(building, HeldBytes(build, n)) + kWorkingBytes);
 }
 

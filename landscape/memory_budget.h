@@ -16,6 +16,8 @@ struct BuildMemoryShape {
   int TextureScale = 4;   // texels per map cell along each side (the landscape's TextureScale)
   bool LandCover = true;  // tile textures are made
   bool View = false;      // a 3D view will show the landscape: its ground grid and textures count too
+  bool Drainage = false;  // river erosion or rivers: the flow routing's working memory and the drainage areas
+  bool SlopeLimit = false;  // the slope limit's working memory
 };
 
 // The most memory, in bytes, a build of that shape holds at one time: the
@@ -23,7 +25,10 @@ struct BuildMemoryShape {
 // made (the light map is made at its full size even without lighting or land
 // cover), and, with a view, the heights, tile textures, their graphics copies
 // with mipmaps, the view's far field and its ground grid afterwards; plus a
-// little for the texture images and working buffers. What the process holds
+// little for the texture images and working buffers. With Drainage, the
+// routing of the flow over every point during the shaping (while the memory
+// of the later steps is readied) and the drainage areas kept to the end; with
+// SlopeLimit, the slope limit's working memory then. What the process holds
 // already is not included. Saturates at the largest std::uint64_t.
 std::uint64_t EstimateBuildPeakBytes(const BuildMemoryShape& build);
 

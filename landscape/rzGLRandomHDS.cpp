@@ -68,6 +68,7 @@ tGLCustomRandomHDS::~tGLCustomRandomHDS() {
   HeightMap.Release();
   LightMap.Release();
   NormalMap.Release();
+  drainageArea_.Release();
   ReleaseTileTextures();
   DropBoundsHandler();
 }
@@ -184,6 +185,12 @@ void tGLCustomRandomHDS::GenerateLandscape() {
   if (RainErosion) RunStep("ErodeByRain", &tGLCustomRandomHDS::ErodeByRain);
   if (LifeErosion) RunStep("ErodeByLife", &tGLCustomRandomHDS::ErodeByLife);
   if (SeaErosion) RunStep("ErodeBySea", &tGLCustomRandomHDS::ErodeBySea);
+  // The landforms: the island first, so that the rivers drain into its coast.
+  if (IslandBand > 0) RunStep("MakeIsland", &tGLCustomRandomHDS::MakeIsland);
+  if (RiverErodibility > 0) RunStep("ErodeByRivers", &tGLCustomRandomHDS::ErodeByRivers);
+  if (TalusAngle > 0) RunStep("LimitSlopes", &tGLCustomRandomHDS::LimitSlopes);
+  drainageArea_.Release();
+  if (Rivers || RiverErodibility > 0) RunStep("ComputeDrainage", &tGLCustomRandomHDS::ComputeDrainage);
   if (Stepped) RunStep("MakeSteps", &tGLCustomRandomHDS::MakeSteps);
   if (Sea) RunStep("LevelSea", &tGLCustomRandomHDS::LevelSea);
   if (Cyclic()) RunStep("MatchCyclicEdges", &tGLCustomRandomHDS::MatchCyclicEdges);

@@ -128,6 +128,20 @@ class tGLBaseRandomHDS : public platform::THeightDataSource {
   bool LifeErosion = true;
   float Robustness = 1.0f;
   float TransparencyDepth = 0;
+  // Landforms, each off at its default.
+  // Island: the share of the side (up to 0.5) over which the heights fall to
+  // below the sea at the map's border; 0: none.
+  float IslandBand = 0;
+  // River erosion: the stream power law's K (areas in points, distances in
+  // cells, one unit of time per step); 0: none.
+  float RiverErodibility = 0;
+  std::int32_t RiverErosionSteps = 0;
+  // Slope limit: the talus angle in degrees; 0: none.
+  float TalusAngle = 0;
+  // Rivers in the texture: texels whose drainage area exceeds this share of
+  // the map's points show water.
+  bool Rivers = false;
+  float RiverSourceShare = 0;
   tLandCoverEvent LandCoverCallback;
 
   // An event without code installs DefaultLandCover bound to this landscape.
@@ -237,6 +251,32 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // moves to (height - SeaElevation) x 0.3 + SeaElevation, extended. One yield
   // per point.
   void ErodeBySea();
+  // Island (with IslandBand > 0): within the band of IslandBand x MapSize
+  // points along the border, each height is lowered, where that lowers it,
+  // to f + s x (h - f), s the smoothstep of the distance to the border over
+  // the band and f a twentieth of HeightRange (at least 1) below SeaElevation;
+  // so every border point ends below the sea. Extended. Task "Island".
+  void MakeIsland();
+  // River erosion (with RiverErodibility > 0 and RiverErosionSteps >= 1): the
+  // stream power law (stream_power.h) over RiverErosionSteps steps of one
+  // unit of time, the outlets being the points at or below SeaElevation with
+  // Sea, the border of a bounded map, or else the lowest point; then a little
+  // hillslope diffusion. Afterwards no point but an outlet is without a lower
+  // neighbour. Works on the MapSize x MapSize torus of a cyclic map (its last
+  // column and row are left for MatchCyclicEdges). Both cores where the work
+  // allows, with the same result. Task "River erosion".
+  void ErodeByRivers();
+  // Slope limit (with TalusAngle > 0): thermal erosion (slope_limit.cpp).
+  // Afterwards no slope exceeds TalusAngle but for the rounding of the
+  // singles; ground that held the angle, and that no steep ground reached,
+  // keeps its heights; each steep zone keeps its sum of heights but for
+  // rounding. Slopes are measured as TalusHeights does. Both cores, with the
+  // same result; yields once a column. Task "Slope limit".
+  void LimitSlopes();
+  // The drainage area of every point from the heights as they stand (routed
+  // over a filled copy, with the outlets of ErodeByRivers), into
+  // DrainageArea(). Task "Drainage".
+  void ComputeDrainage();
   // Terraces: step := (MaxHeight - SeaElevation) / StepCount (a single); each
   // height := n x step, n the whole number nearest height / step (a single,
   // ties to even; a zero n has no sign). A zero or non-finite step leaves the
@@ -282,6 +322,12 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   // "Texture creation"; yields around every callback.
   void CreateTextures();
 
+  // The number of points that drain through each point, itself included, as
+  // the last build computed it (with River erosion or Rivers on; empty
+  // otherwise). Kept after the build for the rivers, the flow map and callers
+  // that want the drainage network.
+  const tMapOfCount& DrainageArea() const { return drainageArea_; }
+
   // During GenerateLandscape, a block of bytes of zeroes made ready on the
   // second core for the normal map, the light map or the tile textures (see
   // fresh_blocks.h); otherwise, or for another size, an empty block.
@@ -307,6 +353,7 @@ class tGLCustomRandomHDS : public tGLBaseRandomHDS {
   bool BuildMakesNormals() const { return LandCover || KeepShadingMaps; }
 
   FreshBlocks* freshBlocks_ = nullptr;  // set while GenerateLandscape runs
+  tMapOfCount drainageArea_;
 };
 
 class tGLFractalHDS : public tGLCustomRandomHDS {

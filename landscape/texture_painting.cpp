@@ -27,6 +27,7 @@
 #include "landscape/edge_rule.h"
 #include "landscape/progress.h"
 #include "landscape/random_generator.h"
+#include "landscape/river_texels.h"
 #include "landscape/texel_colour.h"
 
 namespace landscape {
@@ -57,7 +58,13 @@ struct TileScratch {
 class TexturePainter {
  public:
   TexturePainter(tGLCustomRandomHDS& landscape, int side)
-      : l_(landscape), scale_(landscape.TextureScale), side_(side), edge_(landscape.MapSize, landscape.Cyclic()) {}
+      : l_(landscape), scale_(landscape.TextureScale), side_(side), edge_(landscape.MapSize, landscape.Cyclic()) {
+    if (landscape.Rivers && landscape.DrainageArea().Side() == landscape.MapSize + 1) {
+      rivers_ = &landscape.DrainageArea();
+      const long double points = static_cast<long double>(landscape.MapSize + 1) * (landscape.MapSize + 1);
+      riverThreshold_ = landscape.RiverSourceShare * points;
+    }
+  }
 
   int Texels() const { return side_ * side_; }
 
@@ -76,7 +83,7 @@ class TexturePainter {
   void Covers(int i, int j, const float* heights, TColorVector* covers, TileScratch& scratch) {
     ForEachTexel(i, j, heights, scratch, [&](int x, int y, int gx, int gy, double h, const TVector4f& normal) {
       YieldToUserInterface();
-      covers[y * side_ + x] = l_.LandCoverCallback(&l_, gx, gy, h, normal);
+      covers[y * side_ + x] = WithRivers(gx, gy, h, l_.LandCoverCallback(&l_, gx, gy, h, normal));
       YieldToUserInterfaceTimes(kYieldsPerTexel - 1);
     });
   }
@@ -94,7 +101,7 @@ class TexturePainter {
   void Paint(int i, int j, const float* heights, TBitmap24& bitmap, TileScratch& scratch, bool yielding) {
     ForEachTexel(i, j, heights, scratch, [&](int x, int y, int gx, int gy, double h, const TVector4f& normal) {
       if (yielding) YieldToUserInterface();
-      const TColorVector cover = l_.LandCoverCallback(&l_, gx, gy, h, normal);
+      const TColorVector cover = WithRivers(gx, gy, h, l_.LandCoverCallback(&l_, gx, gy, h, normal));
       if (yielding) YieldToUserInterfaceTimes(kYieldsPerTexel - 1);
       Light(gx, gy, cover, bitmap.ScanLine(y) + 3 * x);
     });
@@ -119,8 +126,8 @@ class TexturePainter {
   void ComputeTexelColor(int i, int j, int x, int y, std::uint8_t* pixel) {
     const int gx = i * side_ + x, gy = j * side_ + y;
     YieldToUserInterface();
-    const TColorVector cover =
-        l_.LandCoverCallback(&l_, gx, gy, Height(AxisOf(gx), AxisOf(gy)), l_.NormalMap[gx / scale_][gy / scale_]);
+    const float h = Height(AxisOf(gx), AxisOf(gy));
+    const TColorVector cover = WithRivers(gx, gy, h, l_.LandCoverCallback(&l_, gx, gy, h, l_.NormalMap[gx / scale_][gy / scale_]));
     YieldToUserInterfaceTimes(kYieldsPerTexel - 1);
     Light(gx, gy, cover, pixel);
   }
@@ -152,6 +159,16 @@ class TexturePainter {
     return a;
   }
 
+  // The land cover with the rivers over it, when they are painted: water on
+  // the texels above the sea whose drainage area exceeds the threshold. Reads
+  // nothing of the generator, so the land cover's draws stay as they were.
+  TColorVector WithRivers(int gx, int gy, double h, const TColorVector& cover) const {
+    if (!rivers_ || (l_.Sea && !(h > l_.SeaElevation))) return cover;
+    const TexelAxis cx = AxisOf(gx), cy = AxisOf(gy);
+    const long double area = TexelArea(*rivers_, cx.near, cx.far, cy.near, cy.far, cx.fraction, cy.fraction);
+    return WithRiver(cover, RiverStrength(area, riverThreshold_));
+  }
+
   // The cover lit by the light map and the ambient light, packed into pixel.
   void Light(int gx, int gy, const TColorVector& cover, std::uint8_t* pixel) const {
     PackTexel(LightTexel(cover, l_.LightColor, l_.LightMap[gx][gy], l_.AmbientLight), pixel);
@@ -179,6 +196,8 @@ class TexturePainter {
   int scale_;
   int side_;
   EdgeRule edge_;
+  const tMapOfCount* rivers_ = nullptr;  // the drainage areas, when rivers are painted
+  long double riverThreshold_ = 0;
 };
 
 // A count of finished tiles that one thread raises and the other waits on.

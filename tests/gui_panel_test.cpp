@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -253,6 +254,12 @@ class PanelTest : public QObject {
         {"ckStepped", "Build a stepped landscape"},
         {"ckTexture", "Compute a land-cover for each pixel according to its elevation and slope"},
         {"tbTextureScale", "Resolution of the land-cover"},
+        {"tbIsland", "The ground falls below the sea towards the border, over 5 % of the side per step (0: off)"},
+        {"tbRiverErosion", "Rivers carve valleys and drainage networks (0: off)"},
+        {"tbErosionAge", "How long the rivers have carved"},
+        {"tbSlopeLimit", "Steep slopes settle to a talus angle of 60 degrees less 4 per step (0: off)"},
+        {"ckRivers", "Paint water where much ground drains through, wider downstream"},
+        {"tbRiverSize", "Higher: smaller streams show as rivers too"},
         {"TrackBar1", "*"},
         {"TrackBar2", "*"},
         {"TrackBar3", "*"},
@@ -264,8 +271,9 @@ class PanelTest : public QObject {
         {"ckSeaErosion", "Enabled"},  {"ckRainErosion", "Enabled"},  {"ckLifeErosion", "Enabled"},
         {"ckStepped", "Enabled"},     {"ckLighting", "Enabled"},     {"ckShadows", "Shado&ws"},
         {"ckTexture", "Enabled"},     {"ckFog", "Enabled"},          {"ckMap", "&Map"},
+        {"ckRivers", "Enabled"},
     };
-    const QStringList disabled = {"tbScaleY", "tbScaleZ"};
+    const QStringList disabled = {"tbScaleY", "tbScaleZ", "tbRiverSize"};
     for (const app::PanelControl& c : app::kPanelControls) {
       const QString name = QString::fromLatin1(c.Name.data(), static_cast<qsizetype>(c.Name.size()));
       QTest::newRow(qPrintable(name)) << name << hints.value(name) << captions.value(name)
@@ -310,6 +318,9 @@ class PanelTest : public QObject {
         {"Depth of &view:", "tbDepthOfView"}, {"&Start:", "tbFogStart"},
         {"Effect 1:", "TrackBar2"},       {"Effect 2:", "TrackBar1"},
         {"Effect 3:", "TrackBar3"},       {"Effect 4:", "TrackBar4"},
+        {"Isla&nd:", "tbIsland"},         {"R&iver erosion:", "tbRiverErosion"},
+        {"Erosion a&ge:", "tbErosionAge"}, {"Slo&pe limit:", "tbSlopeLimit"},
+        {"River si&ze:", "tbRiverSize"},
     };
     for (auto& r : rows) QTest::newRow(r[1]) << r[0] << r[1];
   }
@@ -322,6 +333,28 @@ class PanelTest : public QObject {
     for (QLabel* label : W().findChildren<QLabel*>())
       if (label->text() == caption && label->buddy() == control) found = true;
     QVERIFY2(found, qPrintable(caption));
+  }
+
+  // At the designed size every page shows each caption at its whole width: no
+  // label, box or group title cut short by a page that grew too full.
+  void everyCaptionShowsWholeAtTheDesignedSize() {
+    QCOMPARE(W().frameGeometry().size(), QSize(667, 540));
+    for (int index = 0; index < W().PageControl1->count(); ++index) {
+      W().PageControl1->setCurrentIndex(index);
+      QWidget* page = W().PageControl1->widget(index);
+      QApplication::processEvents();
+      for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page)) continue;
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w) &&
+            !qobject_cast<QGroupBox*>(w))
+          continue;
+        const QRect shown = w->geometry().intersected(w->parentWidget()->rect());
+        QVERIFY2(shown.width() >= w->minimumSizeHint().width(),
+                 qPrintable(W().PageControl1->tabText(index) + ": " + w->metaObject()->className() + " " +
+                            w->objectName() + " " +
+                            QString::number(shown.width()) + " < " + QString::number(w->minimumSizeHint().width())));
+      }
+    }
   }
 
   void windowAsDesigned() {
@@ -374,7 +407,8 @@ class PanelTest : public QObject {
                              "tbErosionRate", "tbDepositionRate", "ckLifeErosion", "tbRobustness", "ckStepped",
                              "seStepCount", "ckLighting", "ckShadows", "tbSunHeight", "tbIntensity",
                              "tbAmbient", "ckTexture", "tbTextureScale", "tbSnow", "tbSteep",
-                             "rgTextureQuality"})
+                             "rgTextureQuality", "tbIsland", "tbRiverErosion", "tbErosionAge", "tbSlopeLimit",
+                             "ckRivers", "tbRiverSize"})
       QTest::newRow(name) << name << true;
     for (const char* name : {"ckIsometric", "tbScaleX", "tbFocalLength", "tbDepthOfView", "ckFog", "tbFogStart",
                              "TrackBar1", "TrackBar2", "TrackBar3", "TrackBar4", "PageControl1",
@@ -396,10 +430,12 @@ class PanelTest : public QObject {
     W().ckTexture->setChecked(false);
     QVERIFY(W().grpStrata->isHidden());
     QVERIFY(W().rgTextureQuality->isHidden());
+    QVERIFY(W().grpRivers->isHidden());
     QVERIFY(!W().grpDefaultTexture->isHidden());
     W().ckTexture->setChecked(true);
     QVERIFY(!W().grpStrata->isHidden());
     QVERIFY(!W().rgTextureQuality->isHidden());
+    QVERIFY(!W().grpRivers->isHidden());
     QVERIFY(W().grpDefaultTexture->isHidden());
   }
 

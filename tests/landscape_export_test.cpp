@@ -456,4 +456,49 @@ TEST_F(LandscapeExport, AnExportThatRunsOutOfRoomLeavesNothingOfItself) {
   }
 }
 
+// The flow map: written with River erosion or Rivers on, refused before any
+// file with both off; each pixel the log of its point's drainage area over
+// the log of the largest, scaled to 16 bits.
+TEST(FlowExport, FlowPngReadsBackToTheLogOfTheArea) {
+  const fs::path folder = fs::temp_directory_path() / ("orvanta_flow_test_" + std::to_string(::getpid()));
+  app::PanelSettings settings;
+  settings.Depth = kDepth;
+  settings.LandCover = false;
+  ASSERT_FALSE(app::KindApplies(app::ExportKind::Flow, settings));
+  app::ExportKinds flow;
+  flow.set(static_cast<std::size_t>(app::ExportKind::Flow));
+  {
+    app::StandaloneLandscape off;
+    off.Build(settings, {});
+    const app::KeptSettings kept(settings, app::kDefaultTextureFile);
+    EXPECT_THROW(app::ExportLandscape(off.Landscape, {kept, off.Library, off.Classes}, {folder.string(), "", flow, 0}),
+                 std::invalid_argument);
+    EXPECT_FALSE(fs::exists(folder / "flow.png"));
+  }
+  settings.RiverErosion = 6;
+  ASSERT_TRUE(app::ApplyingKinds(settings).test(static_cast<std::size_t>(app::ExportKind::Flow)));
+  app::StandaloneLandscape built;
+  built.Build(settings, {});
+  const app::KeptSettings kept(settings, app::kDefaultTextureFile);
+  app::ExportLandscape(built.Landscape, {kept, built.Library, built.Classes}, {folder.string(), "", flow, 0});
+
+  const landscape::tMapOfCount& area = built.Landscape.DrainageArea();
+  const int side = area.Side();
+  ASSERT_EQ(side, built.Landscape.MapSize + 1);
+  const std::uint32_t largest = *std::max_element(area.Data(), area.Data() + static_cast<std::size_t>(side) * side);
+  ASSERT_GT(largest, 1u);
+  const PngImage png = ReadPng(folder / "flow.png");
+  ASSERT_EQ(std::tie(png.width, png.height, png.channels, png.bitDepth), std::make_tuple(side, side, 1, 16));
+  int brightest = 0;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const long double expected =
+          std::log(static_cast<long double>(area[x][y])) / std::log(static_cast<long double>(largest)) * 65535.0L;
+      ASSERT_EQ(png.At(x, y, 0), static_cast<std::uint16_t>(std::nearbyint(expected))) << x << ", " << y;
+      brightest = std::max<int>(brightest, png.At(x, y, 0));
+    }
+  EXPECT_EQ(brightest, 65535);
+  fs::remove_all(folder);
+}
+
 }  // namespace

@@ -15,6 +15,8 @@ struct BuildCase {
   int textureScale;  // the landscape's TextureScale: 4 is the panel's default position 2, 16 position 4
   bool view;         // built in the window, whose view shows it afterwards
   std::string refusal;  // "" when the build fits
+  bool drainage = false;  // river erosion or rivers on
+  bool slopeLimit = false;
 };
 
 class BuildMemory : public testing::TestWithParam<BuildCase> {};
@@ -25,6 +27,8 @@ TEST_P(BuildMemory, RefusesABuildThatExceedsTheAvailableMemory) {
   shape.Depth = c.depth;
   shape.TextureScale = c.textureScale;
   shape.View = c.view;
+  shape.Drainage = c.drainage;
+  shape.SlopeLimit = c.slopeLimit;
   std::string message;
   try {
     landscape::EnsureBuildFits(shape, kAvailable);
@@ -51,10 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BuildCase{20, 4, false, "145136"}, BuildCase{21, 4, false, "580543"},
                     BuildCase{22, 4, false, "2322170"}, BuildCase{23, 4, false, "9288676"},
                     BuildCase{24, 4, false, "37154700"}, BuildCase{25, 4, false, "148618794"},
-                    BuildCase{25, 4, true, "162504888"}, BuildCase{25, 16, false, "2040130702"}),
+                    BuildCase{25, 4, true, "162504888"}, BuildCase{25, 16, false, "2040130702"},
+                    // The flow routing adds 52 bytes a point: 14 GB at depth 14.
+                    BuildCase{13, 4, false, "", true}, BuildCase{14, 4, false, "49.5", true},
+                    // The slope limit alone adds 29 bytes a point; with the
+                    // flow routing, which runs before it, nothing more.
+                    BuildCase{14, 4, false, "43.3", false, true}, BuildCase{14, 4, false, "49.5", true, true}),
     [](const testing::TestParamInfo<BuildCase>& info) {
       return "depth" + std::to_string(info.param.depth) + "_scale" + std::to_string(info.param.textureScale) +
-             (info.param.view ? "_view" : "");
+             (info.param.view ? "_view" : "") + (info.param.drainage ? "_drainage" : "") +
+             (info.param.slopeLimit ? "_slopes" : "");
     });
 
 // A build that replaces a landscape may use the memory that landscape holds:

@@ -107,6 +107,43 @@ TEST(ParameterCopy, RobustnessIsAPowerOfTenAndTextureScaleAPowerOfTwo) {
   }
 }
 
+// The landforms: off at their defaults; then the island's band in twentieths
+// of the side, K from 0.015 growing by sqrt 2 a position, two steps more than
+// the age, the talus angle 60 - 4p degrees, and the river threshold a share
+// from 3 % down to 0.03 % of the map.
+TEST(ParameterCopy, LandformPositions) {
+  {
+    const landscape::tGLFractalHDS& l = Built{PanelSettings{}}.landscape;
+    EXPECT_EQ(l.IslandBand, 0.0f);
+    EXPECT_EQ(l.RiverErodibility, 0.0f);
+    EXPECT_EQ(l.TalusAngle, 0.0f);
+    EXPECT_FALSE(l.Rivers);
+  }
+  struct Row {
+    int position;
+    float island, erodibility;
+    int steps;
+    float talus, share;
+  };
+  const Row rows[] = {
+      {1, 0.05f, 0.015f, 3, 56.0f, static_cast<float>(std::pow(10.0L, -1.7L))},
+      {5, 0.25f, 0.06f, 7, 40.0f, static_cast<float>(std::pow(10.0L, -2.5L))},
+      {10, 0.5f, static_cast<float>(0.015L * std::pow(2.0L, 4.5L)), 12, 20.0f, static_cast<float>(std::pow(10.0L, -3.5L))},
+  };
+  for (const Row& r : rows) {
+    PanelSettings s;
+    s.Island = s.RiverErosion = s.ErosionAge = s.SlopeLimit = s.RiverSize = r.position;
+    s.Rivers = true;
+    const landscape::tGLFractalHDS& l = Built{s}.landscape;
+    EXPECT_EQ(l.IslandBand, r.island) << r.position;
+    EXPECT_FLOAT_EQ(l.RiverErodibility, r.erodibility) << r.position;
+    EXPECT_EQ(l.RiverErosionSteps, r.steps) << r.position;
+    EXPECT_EQ(l.TalusAngle, r.talus) << r.position;
+    EXPECT_TRUE(l.Rivers);
+    EXPECT_FLOAT_EQ(l.RiverSourceShare, r.share) << r.position;
+  }
+}
+
 TEST(ParameterCopy, SunHeightTenLightsFromTheHorizonAndZeroFromOverhead) {
   PanelSettings s;
   s.SunHeight = 10;

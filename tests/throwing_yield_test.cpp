@@ -20,6 +20,7 @@ struct Cancelled : std::runtime_error {
 struct CancelCase {
   const char* task;  // the step whose yields count
   int yield;         // the yield of that step that throws
+  bool landforms = false;  // with the island, river erosion, slope limit and rivers on
 };
 
 // The panel's defaults at depth 7 (texture scale 4, shadows) with a low sun,
@@ -45,7 +46,14 @@ class CancelledBuild : public testing::TestWithParam<CancelCase> {
 
 TEST_P(CancelledBuild, EndsTheBuildAndLeavesTheLandscapeDestructible) {
   auto s = std::make_unique<shading_test::ShadedLandscape>(8);
-  app::CopyParameters(LowSunAtDepth7(), s->land, nullptr);
+  app::PanelSettings settings = LowSunAtDepth7();
+  if (GetParam().landforms) {
+    settings.Island = 3;
+    settings.RiverErosion = 6;
+    settings.SlopeLimit = 5;
+    settings.Rivers = true;
+  }
+  app::CopyParameters(settings, s->land, nullptr);
   land_ = &s->land;
   case_ = &GetParam();
   yields_ = 0;
@@ -63,12 +71,25 @@ INSTANTIATE_TEST_SUITE_P(SharedSteps, CancelledBuild,
                                          CancelCase{"Light-map smoothing", 1000},
                                          // in the second pass, both cores in the midst of their columns
                                          CancelCase{"Light-map smoothing", 300000},
-                                         CancelCase{"Texture creation", 1000}),
+                                         CancelCase{"Texture creation", 1000},
+                                         CancelCase{"Island", 10, true},
+                                         // filling the depressions, finding the receivers on both cores, in the
+                                         // third step
+                                         CancelCase{"River erosion", 2, true},
+                                         CancelCase{"River erosion", 5, true},
+                                         CancelCase{"River erosion", 30, true},
+                                         // checking on both cores, in the first sweep, in a later pass
+                                         CancelCase{"Slope limit", 1, true},
+                                         CancelCase{"Slope limit", 4, true},
+                                         CancelCase{"Slope limit", 10, true},
+                                         CancelCase{"Drainage", 3, true},
+                                         CancelCase{"Texture creation", 1000, true}),
                          [](const testing::TestParamInfo<CancelCase>& info) {
                            std::string name;
                            for (const char* c = info.param.task; *c; ++c)
                              if (std::isalpha(static_cast<unsigned char>(*c))) name += *c;
-                           return name + "AtYield" + std::to_string(info.param.yield);
+                           return name + "AtYield" + std::to_string(info.param.yield) +
+                                  (info.param.landforms ? "WithLandforms" : "");
                          });
 
 }  // namespace

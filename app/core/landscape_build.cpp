@@ -54,7 +54,9 @@ landscape::BuildMemoryShape ShapeOf(const PanelSettings& settings, bool shownInV
   return {.Depth = settings.Depth,
           .TextureScale = TextureScaleAt(settings.TextureScale),
           .LandCover = settings.LandCover,
-          .View = shownInView};
+          .View = shownInView,
+          .Drainage = settings.RiverErosion > 0 || settings.Rivers,
+          .SlopeLimit = settings.SlopeLimit > 0};
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/core/output_checks.h"
 #include "export/atomic_file.h"
 #include "export/commit_queue.h"
+#include "export/flow_png.h"
 #include "export/gltf_file.h"
 #include "export/height_files.h"
 #include "export/obj_file.h"
@@ -307,6 +308,8 @@ void WriteFiles(landscape::tGLFractalHDS& l, const ExportSources& sources, const
         exporting::WriteSplatPng(file, sources.Classes.Layers(), side, static_cast<int>(SplatLayer::Grass));
       });
     }
+    if (Wanted(kinds, ExportKind::Flow))
+      Step(steps, "flow.png", [&](exporting::AtomicFile& file) { exporting::WriteFlowPng(file, l.DrainageArea()); });
   };
   // The texture and the glTF file are written on a helper thread, which
   // copies their tens of megabytes into the files (it never yields), while
@@ -352,6 +355,8 @@ std::string KindRefusal(ExportKind kind, const PanelSettings& settings) {
     case ExportKind::Splat:
       if (!settings.LandCover) return "land cover is off";
       return Classifies(settings.Quality) ? "" : "only the \"Flashy\" and \"Realistic\" land covers have classes";
+    case ExportKind::Flow:
+      return settings.RiverErosion > 0 || settings.Rivers ? "" : "river erosion and rivers are off";
     default: return "";
   }
 }
@@ -409,6 +414,8 @@ void ExportLandscape(landscape::tGLFractalHDS& l, const ExportSources& sources, 
   if (const std::string refusal = PrefixRefusal(request.Prefix); !refusal.empty()) throw std::invalid_argument(refusal);
   if (Wanted(kinds, ExportKind::Splat) && (sources.Classes.Side() != l.TextureSide() || !sources.Classes.Complete()))
     throw std::invalid_argument("splat: the build did not record the land-cover class of every texel");
+  if (Wanted(kinds, ExportKind::Flow) && l.DrainageArea().Side() != l.MapSize + 1)
+    throw std::invalid_argument("flow: the build did not compute the drainage areas");
 
   if (!request.Folder.empty()) {
     OutputChecks checks;

@@ -21,7 +21,7 @@
 namespace app {
 
 // The kinds of file an export writes, in the order landscape.json lists them.
-enum class ExportKind { HeightsPng16, HeightsR16, HeightsExr, Normals, Light, Texture, Splat, Gltf, Obj };
+enum class ExportKind { HeightsPng16, HeightsR16, HeightsExr, Normals, Light, Texture, Splat, Flow, Gltf, Obj };
 
 struct ExportKindInfo {
   ExportKind Kind;
@@ -39,6 +39,7 @@ inline constexpr ExportKindInfo kExportKinds[] = {
     {ExportKind::Light, "light", "Light map", {"light.png", ""}},
     {ExportKind::Texture, "texture", "Texture", {"texture.png", ""}},
     {ExportKind::Splat, "splat", "Splat maps", {"splat0.png", "splat1.png"}},
+    {ExportKind::Flow, "flow", "Flow map", {"flow.png", ""}},
     {ExportKind::Gltf, "gltf", "Mesh, glTF binary", {"landscape.glb", ""}},
     {ExportKind::Obj, "obj", "Mesh, OBJ", {"landscape.obj", "landscape.mtl"}},
 };
@@ -53,10 +54,11 @@ constexpr const ExportKindInfo& InfoOf(ExportKind kind) { return kExportKinds[st
 // Whether kind has something to write for a landscape built with settings:
 // heights, normals and meshes always; the light map and texture with land
 // cover on; splat maps with land cover on and a scheme that classifies
-// ("Flashy", "Realistic"). The reason it has not, for a message, is
+// ("Flashy", "Realistic"); the flow map with River erosion or Rivers on. The reason it has not, for a message, is
 // KindRefusal's.
 bool KindApplies(ExportKind kind, const PanelSettings& settings);
-// "land cover is off", "the land-cover scheme records no classes", or "".
+// "land cover is off", "the land-cover scheme records no classes", "river
+// erosion and rivers are off", or "".
 std::string KindRefusal(ExportKind kind, const PanelSettings& settings);
 // Every kind that applies.
 ExportKinds ApplyingKinds(const PanelSettings& settings);

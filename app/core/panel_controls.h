@@ -56,6 +56,7 @@ struct PanelSettings {
   int SeaLevel = DefaultOf(&PanelSettings::SeaLevel);
   int Transparency = DefaultOf(&PanelSettings::Transparency);
   bool Cyclic = DefaultOf(&PanelSettings::Cyclic);
+  int Island = DefaultOf(&PanelSettings::Island);
   // Erosion
   bool SeaErosion = DefaultOf(&PanelSettings::SeaErosion);
   int BeachHeight = DefaultOf(&PanelSettings::BeachHeight);
@@ -66,6 +67,9 @@ struct PanelSettings {
   int Robustness = DefaultOf(&PanelSettings::Robustness);
   bool Stepped = DefaultOf(&PanelSettings::Stepped);
   int StepCount = DefaultOf(&PanelSettings::StepCount);
+  int RiverErosion = DefaultOf(&PanelSettings::RiverErosion);
+  int ErosionAge = DefaultOf(&PanelSettings::ErosionAge);
+  int SlopeLimit = DefaultOf(&PanelSettings::SlopeLimit);
   // Lighting
   bool Lighting = DefaultOf(&PanelSettings::Lighting);
   bool Shadows = DefaultOf(&PanelSettings::Shadows);
@@ -77,6 +81,8 @@ struct PanelSettings {
   int Snow = DefaultOf(&PanelSettings::Snow);
   int Steep = DefaultOf(&PanelSettings::Steep);
   int Quality = DefaultOf(&PanelSettings::Quality);  // a LandCoverQuality
+  bool Rivers = DefaultOf(&PanelSettings::Rivers);
+  int RiverSize = DefaultOf(&PanelSettings::RiverSize);
 
   // The default position of the control that fills setting.
   static constexpr int DefaultOf(int PanelSettings::*setting);
@@ -184,6 +190,9 @@ inline constexpr PanelControl kPanelControls[] = {
         .Feeds(&PanelSettings::Transparency, "transparency", "how deep the sea shows the ground below it"),
     CheckBox("ckCyclic", PanelPage::Topography, true)
         .Feeds(&PanelSettings::Cyclic, "cyclic", "matching edges: the landscape repeats without seams"),
+    TrackBar("tbIsland", PanelPage::Topography, 0, 10, 0)
+        .Feeds(&PanelSettings::Island, "island",
+               "an island: the ground falls below the sea over a border band of 5 % of the side per step; 0: off"),
     CheckBox("ckIsometric", PanelPage::Topography, true).Kept("isometric"),
     TrackBar("tbScaleX", PanelPage::Topography, 1, 20, 4).Kept("scale-x"),
     TrackBar("tbScaleY", PanelPage::Topography, 1, 20, 4).Kept("scale-y"),
@@ -207,6 +216,13 @@ inline constexpr PanelControl kPanelControls[] = {
         .Feeds(&PanelSettings::Stepped, "stepped", "a stepped landscape of terraces"),
     SpinBox("seStepCount", PanelPage::Erosion, 3, 100, 10)
         .Feeds(&PanelSettings::StepCount, "step-count", "number of terraces"),
+    TrackBar("tbRiverErosion", PanelPage::Erosion, 0, 10, 0)
+        .Feeds(&PanelSettings::RiverErosion, "river-erosion", "rivers carve valleys and drainage networks; 0: off"),
+    TrackBar("tbErosionAge", PanelPage::Erosion, 1, 10, 5)
+        .Feeds(&PanelSettings::ErosionAge, "erosion-age", "how long the rivers have carved"),
+    TrackBar("tbSlopeLimit", PanelPage::Erosion, 0, 10, 0)
+        .Feeds(&PanelSettings::SlopeLimit, "slope-limit",
+               "slopes settle to a talus angle of 60 degrees less 4 per step; 0: off"),
     // Lighting
     CheckBox("ckLighting", PanelPage::Lighting, true)
         .Feeds(&PanelSettings::Lighting, "lighting", "light and shade on the textures"),
@@ -231,6 +247,10 @@ inline constexpr PanelControl kPanelControls[] = {
     RadioGroup("rgTextureQuality", PanelPage::Texture, static_cast<int>(kLandCoverQualityNames.size()),
                static_cast<int>(LandCoverQuality::Realistic))
         .Feeds(&PanelSettings::Quality, "quality", "land-cover scheme"),
+    CheckBox("ckRivers", PanelPage::Texture, false)
+        .Feeds(&PanelSettings::Rivers, "rivers", "rivers painted on the land cover, wider downstream"),
+    TrackBar("tbRiverSize", PanelPage::Texture, 0, 10, 5)
+        .Feeds(&PanelSettings::RiverSize, "river-size", "how small a stream still shows as a river"),
     // View
     TrackBar("tbFocalLength", PanelPage::View, 20, 100, 50).Ticks(10).Kept("focal-length"),
     TrackBar("tbDepthOfView", PanelPage::View, 1, 30, 15).Ticks(5).Kept("depth-of-view"),

@@ -81,9 +81,12 @@ inline constexpr PanelGroup kPanelGroups[] = {
     Box(PanelPage::Topography, "Sea parameters").RowsAs(GroupRows::Spread),
     Box(PanelPage::Topography, "Tile parameters").RowsAs(GroupRows::Spread),
     // Erosion
-    Box(PanelPage::Erosion, "Sea erosion"),
+    // Sea erosion and Steps stand their captions above their controls, as
+    // Life erosion does, which leaves the page room for the rivers and slopes.
+    Box(PanelPage::Erosion, "Sea erosion").RowsAs(GroupRows::Spread),
     Box(PanelPage::Erosion, "Rain erosion").RowsAs(GroupRows::Spread),
     Box(PanelPage::Erosion, "Life erosion").RowsAs(GroupRows::Spread),
+    Box(PanelPage::Erosion, "Rivers and slopes").RowsAs(GroupRows::Spread),
     Box(PanelPage::Erosion, "Steps").FillingTheRest(),
     // Lighting
     Box(PanelPage::Lighting, "Shadows").RowsAs(GroupRows::Spread),
@@ -92,6 +95,8 @@ inline constexpr PanelGroup kPanelGroups[] = {
     Box(PanelPage::Texture, "Land-cover"),
     Box(PanelPage::Texture, "Topography strata").Named("grpStrata").ShownWhile("ckTexture", true),
     RadioBox(PanelPage::Texture, "Land-cover quality", "rgTextureQuality").ShownWhile("ckTexture", true),
+    // The rivers are painted on the land cover.
+    Box(PanelPage::Texture, "Rivers").Named("grpRivers").ShownWhile("ckTexture", true),
     Own(PanelPage::Texture, "Default texture", "grpDefaultTexture").ShownWhile("ckTexture", false),
     // View
     Box(PanelPage::View, "Camera"),
@@ -195,6 +200,9 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
         .Hinted("Seed of the random generator. Each seed produces a different landscape"),
     Labelled("tbRoughness", "Fractal parameters", 0, 2, "&Roughness:"),
     Labelled("tbAmplitude", "Fractal parameters", 1, 2, "&Amplitude:"),
+    // The island shapes the whole landscape, like the fractal: in the group's free row.
+    Labelled("tbIsland", "Fractal parameters", 2, 2, "Isla&nd:")
+        .Hinted("The ground falls below the sea towards the border, over 5 % of the side per step (0: off)"),
     Checked("ckSea", "Sea parameters", 0, 0, "Sea sur&face").Hinted("Every vertices below sea level are levelled up"),
     Labelled("tbSeaLevel", "Sea parameters", 1, 0, "Sea le&vel:"),
     Labelled("tbTransparency", "Sea parameters", 2, 0, "&Transparency:"),
@@ -209,14 +217,19 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
         .EnabledWhile("ckIsometric", false),
     // Erosion
     Checked("ckSeaErosion", "Sea erosion", 0, 0, "Enabled"),
-    Labelled("tbBeachHeight", "Sea erosion", 1, 0, "&Beach height:"),
+    Labelled("tbBeachHeight", "Sea erosion", 1, 0, "&Beach height:").CaptionAbove(),
     Checked("ckRainErosion", "Rain erosion", 0, 0, "Enabled"),
     Labelled("tbErosionRate", "Rain erosion", 1, 0, "&Erosion rate:"),
     Labelled("tbDepositionRate", "Rain erosion", 2, 0, "&Deposition rate:"),
     Checked("ckLifeErosion", "Life erosion", 0, 0, "Enabled"),
     Labelled("tbRobustness", "Life erosion", 1, 0, "&Robustness:").CaptionAbove(),
+    Labelled("tbRiverErosion", "Rivers and slopes", 0, 0, "R&iver erosion:")
+        .Hinted("Rivers carve valleys and drainage networks (0: off)"),
+    Labelled("tbErosionAge", "Rivers and slopes", 1, 0, "Erosion a&ge:").Hinted("How long the rivers have carved"),
+    Labelled("tbSlopeLimit", "Rivers and slopes", 2, 0, "Slo&pe limit:")
+        .Hinted("Steep slopes settle to a talus angle of 60 degrees less 4 per step (0: off)"),
     Checked("ckStepped", "Steps", 0, 0, "Enabled").CaptionRight().Hinted("Build a stepped landscape"),
-    Labelled("seStepCount", "Steps", 1, 0, "Step c&ount:"),
+    Labelled("seStepCount", "Steps", 1, 0, "Step c&ount:").CaptionAbove(),
     // Lighting
     Checked("ckLighting", "Shadows", 0, 0, "Enabled"),
     Checked("ckShadows", "Shadows", 1, 0, "Shado&ws"),
@@ -230,6 +243,10 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
     Labelled("tbSnow", "Topography strata", 0, 0, "Sno&w altitude:"),
     Labelled("tbSteep", "Topography strata", 1, 0, "St&eep slope:"),
     Radio("rgTextureQuality", "Land-cover quality", kLandCoverQualityNames),
+    Checked("ckRivers", "Rivers", 0, 0, "Enabled").Hinted("Paint water where much ground drains through, wider downstream"),
+    Labelled("tbRiverSize", "Rivers", 1, 0, "River si&ze:")
+        .Hinted("Higher: smaller streams show as rivers too")
+        .EnabledWhile("ckRivers", true),
     // View
     Labelled("tbFocalLength", "Camera", 0, 0, "&Focal length:").Does(ChangeEffect::View),
     Labelled("tbDepthOfView", "Camera", 1, 0, "Depth of &view:").Does(ChangeEffect::View),

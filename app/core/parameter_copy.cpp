@@ -60,6 +60,12 @@ void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, LandCov
   l.Stepped = s.Stepped;
   l.StepCount = s.StepCount;
 
+  // Landforms
+  l.IslandBand = static_cast<float>(s.Island * 0.05L);
+  l.RiverErodibility = RiverErodibilityAt(s.RiverErosion);
+  l.RiverErosionSteps = RiverErosionStepsAt(s.ErosionAge);
+  l.TalusAngle = TalusAngleAt(s.SlopeLimit);
+
   // Lighting
   l.AmbientLight = static_cast<float>(Tenths(s.Ambient));
   l.SetLightDirection(SunDirection(s.SunHeight));
@@ -79,7 +85,20 @@ void CopyParameters(const PanelSettings& s, landscape::tGLFractalHDS& l, LandCov
   l.LandCover = s.LandCover;
   l.TextureScale = TextureScaleAt(s.TextureScale);
   if (l.LandCover) InstallScheme(l, s.Quality, classes);
+  l.Rivers = s.Rivers;
+  l.RiverSourceShare = RiverSourceShareAt(s.RiverSize);
 }
+
+float RiverErodibilityAt(int position) {
+  if (position <= 0) return 0.0f;
+  return static_cast<float>(kRiverErodibilityAtOne * std::pow(2.0L, (position - 1) / 2.0L));
+}
+
+std::int32_t RiverErosionStepsAt(int age) { return 2 + age; }
+
+float TalusAngleAt(int position) { return position > 0 ? static_cast<float>(60 - 4 * position) : 0.0f; }
+
+float RiverSourceShareAt(int position) { return static_cast<float>(std::pow(10.0L, -1.5L - 0.2L * position)); }
 
 std::int32_t TextureScaleAt(int position) {
   return static_cast<std::int32_t>(std::nearbyint(std::pow(2.0L, position)));

@@ -24,4 +24,18 @@ void CopyParameters(const PanelSettings& settings, landscape::tGLFractalHDS& lan
 // the position, 1 ... 16 texels per map cell along each side.
 std::int32_t TextureScaleAt(int position);
 
+// The stream power law's K for a "River erosion" position: 0 (off) at 0, then
+// kRiverErodibilityAtOne growing by a factor of sqrt 2 per position.
+inline constexpr long double kRiverErodibilityAtOne = 0.015L;
+float RiverErodibilityAt(int position);
+// The river erosion's time steps for an "Erosion age" position.
+std::int32_t RiverErosionStepsAt(int age);
+// The share of the map's points that must drain through a texel for it to
+// show a river, for a "River size" position: 10^(-1.5 - 0.2 x position),
+// 3 % at 0 down to 0.03 % at 10.
+float RiverSourceShareAt(int position);
+// The slope limit's talus angle in degrees for a "Slope limit" position:
+// 0 (off) at 0, else 60 - 4 x position, 56 degrees at 1 down to 20 at 10.
+float TalusAngleAt(int position);
+
 }  // namespace app
