@@ -55,6 +55,13 @@ py::array Landscape::Normals(const py::object& self) {
   return MapView(l.build_.Built->Landscape.NormalMap, py::dtype::of<float>(), {3}, sizeof(float), self);
 }
 
+py::object Landscape::Flow(const py::object& self) {
+  const Landscape& l = self.cast<const Landscape&>();
+  const landscape::tMapOfCount& area = l.build_.Built->Landscape.DrainageArea();
+  if (area.Empty()) return py::none();
+  return MapView(area, py::dtype::of<std::uint32_t>(), {}, 0, self);
+}
+
 py::object Landscape::Light(const py::object& self) {
   const Landscape& l = self.cast<const Landscape&>();
   const landscape::tMapOfSingle& light = l.build_.Built->Landscape.LightMap;
@@ -121,11 +128,8 @@ py::list Landscape::Export(const py::object& folderPath, const py::object& forma
                                       [&](const app::ExportKindInfo& i) {
                                         return PyUnicode_Check(name.ptr()) && i.Option == name.cast<std::string>();
                                       });
-      if (info == std::end(app::kExportKinds)) {
-        std::string kinds;
-        for (const app::ExportKindInfo& i : app::kExportKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(i.Option);
-        throw py::value_error("formats: " + std::string(py::repr(name)) + " is not one of " + kinds);
-      }
+      if (info == std::end(app::kExportKinds))
+        throw py::value_error("formats: " + std::string(py::repr(name)) + " is not one of " + ExportKindNames());
       request.Kinds.set(static_cast<std::size_t>(info->Kind));
     }
   }
@@ -140,6 +144,12 @@ py::list Landscape::Export(const py::object& folderPath, const py::object& forma
   py::list paths;
   for (const std::string& path : written) paths.append(path);
   return paths;
+}
+
+std::string ExportKindNames() {
+  std::string kinds;
+  for (const app::ExportKindInfo& i : app::kExportKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(i.Option);
+  return kinds;
 }
 
 StopAsk StopFrom(const py::object& cancel) {

@@ -26,6 +26,10 @@ class Landscape {
   static pybind11::array Normals(const pybind11::object& self);
   // float32 L x L texels, L = (n + 1) x texels per cell; None without one.
   static pybind11::object Light(const pybind11::object& self);
+  // uint32 (n + 1) x (n + 1), laid out as the heights: the number of points
+  // that drain through each point, itself included, as the build routed the
+  // water; None when it routed none (river erosion and rivers off).
+  static pybind11::object Flow(const pybind11::object& self);
   // uint8 H x W x 3 (RGB): every tile texture in one picture, as the texture
   // export writes it; formed on the first call; None with land cover off.
   static pybind11::object Texture(const pybind11::object& self);
@@ -49,6 +53,9 @@ class Landscape {
   app::KeptSettings settings_;
   std::optional<std::vector<std::uint8_t>> texture_;  // formed by the first Texture()
 };
+
+// The export kinds' names, as export's formats take them: "png16, r16, ...".
+std::string ExportKindNames();
 
 // The stop of a cancel argument: None never stops; a callable stops when it
 // returns something true. Raises TypeError for anything else.

@@ -105,6 +105,23 @@ Controls (keyword: what it accepts, its default):
 )" + orvanta_python::ControlsHelp();
 }
 
+std::string ExportDoc() {
+  return R"(Writes the landscape's files into folder (made when missing), byte for byte as
+orvanta-gen --export and the window's "Export..." write them, each file whole
+or not at all, and landscape.json last. Returns the paths written.
+
+formats: None for every kind that applies, or a list of kind names: )" +
+         orvanta_python::ExportKindNames() + R"(.
+prefix: "isle" names the files isle-heights.png, ...
+mesh_triangles: the meshes' triangle budget; 0 for full resolution.
+cancel: as for build(); the files already written stay.
+
+Runs like a build: one at a time in the process, the GIL released. Raises
+ValueError for an unknown kind, a kind that does not apply (texture with land
+cover off, flow with river erosion and rivers off) or a prefix that cannot name
+files; OSError when a file cannot be written; Cancelled.)";
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_orvanta, m) {
@@ -142,6 +159,11 @@ Landscape itself may be dropped. Made by build(); not constructed directly.)")
                              "The normal of each point, float32 (n + 1) x (n + 1) x 3: row y, column x, then the "
                              "components x, y, z of the shading frame, in which y points up. Each is the mean of the "
                              "unit normals of the four triangles around the point, as the shading computes it.")
+      .def_property_readonly("flow", &Landscape::Flow,
+                             "The drainage area, uint32 (n + 1) x (n + 1) laid out as the heights: the number of "
+                             "points whose water runs through each point, itself included, as the build routed it "
+                             "(the flow map export draws it); None when the build routed none (river_erosion 0 and "
+                             "rivers off).")
       .def("map", &Landscape::Map, py::arg("size") = app::kDefaultMapPictureSide,
            "The map picture, as the window's overview map and orvanta-gen --map show the landscape from straight "
            "above: uint8 size x size x 3 (red, green, blue), row 0 at the top, the second map index down the rows "
@@ -151,24 +173,11 @@ Landscape itself may be dropped. Made by build(); not constructed directly.)")
                              "The settings that made the landscape, as build()'s keywords: build(**settings) makes "
                              "it again.")
       .def_property_readonly("summary", &Landscape::Summary,
-                             "What orvanta-gen --summary prints: map_size, min_height, max_height, tile_size and the "
-                             "seconds each pipeline step took.")
+                             "What orvanta-gen --summary prints: map_size, min_height, max_height, heights_min, "
+                             "heights_max, tile_size and the seconds each pipeline step took.")
       .def("export", &Landscape::Export, py::arg("folder"), py::arg("formats") = py::none(), py::arg("prefix") = "",
            py::arg("mesh_triangles") = 0, py::kw_only(), py::arg("cancel") = py::none(),
-           R"(Writes the landscape's files into folder (made when missing), byte for byte as
-orvanta-gen --export and the window's "Export..." write them, each file whole
-or not at all, and landscape.json last. Returns the paths written.
-
-formats: None for every kind that applies, or a list of kind names: png16,
-    r16, exr, normals, light, texture, splat, gltf, obj.
-prefix: "isle" names the files isle-heights.png, ...
-mesh_triangles: the meshes' triangle budget; 0 for full resolution.
-cancel: as for build(); the files already written stay.
-
-Runs like a build: one at a time in the process, the GIL released. Raises
-ValueError for an unknown kind, a kind that does not apply (texture with land
-cover off) or a prefix that cannot name files; OSError when a file cannot be
-written; Cancelled.)")
+           ExportDoc().c_str())
       .def("__repr__", &Landscape::Repr);
 
   m.def("controls", &orvanta_python::ControlTable,

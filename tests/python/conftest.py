@@ -26,7 +26,7 @@ def orvanta_gen(tmp_path):
 
 
 def _unfilter(rows, width, channels):
-    """PNG's per-row filters undone (the five of the standard), 8-bit samples."""
+    """PNG's per-row filters undone (the five of the standard), on bytes: channels bytes a pixel."""
     stride = width * channels
     out = np.zeros((len(rows), stride), dtype=np.uint8)
     previous = np.zeros(stride, dtype=np.int32)
@@ -56,8 +56,8 @@ def _unfilter(rows, width, channels):
     return out
 
 
-def read_rgb_png(path):
-    """The pixels of an 8-bit RGB PNG, H x W x 3."""
+def _png_samples(path, bit_depth, colour_type, pixel_bytes):
+    """The unfiltered bytes of a PNG without interlace of the given kind, H x (W x pixel_bytes)."""
     data = pathlib.Path(path).read_bytes()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
     at, idat, header = 8, b"", None
@@ -70,8 +70,19 @@ def read_rgb_png(path):
             idat += body
         at += 12 + length
     width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
-    assert header[8] == 8 and header[9] == 2 and header[12] == 0, "not an 8-bit RGB PNG without interlace"
+    assert (header[8], header[9], header[12]) == (bit_depth, colour_type, 0), f"{path}: not the PNG kind expected"
     raw = zlib.decompress(idat)
-    stride = width * 3 + 1
+    stride = width * pixel_bytes + 1
     rows = [raw[y * stride : (y + 1) * stride] for y in range(height)]
-    return _unfilter(rows, width, 3).reshape(height, width, 3)
+    return _unfilter(rows, width, pixel_bytes)
+
+
+def read_rgb_png(path):
+    """The pixels of an 8-bit RGB PNG, H x W x 3."""
+    samples = _png_samples(path, 8, 2, 3)
+    return samples.reshape(samples.shape[0], -1, 3)
+
+
+def read_grey16_png(path):
+    """The samples of a 16-bit grey PNG, H x W."""
+    return _png_samples(path, 16, 0, 2).view(">u2").astype(np.uint16)

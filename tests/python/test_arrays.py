@@ -6,11 +6,13 @@ import numpy as np
 import pytest
 
 import orvanta
+from conftest import read_grey16_png
 
 
 @pytest.fixture(scope="module")
 def land():
-    return orvanta.build(depth=6, seed=31)
+    # Rivers on, so that the build routes water and has a flow array.
+    return orvanta.build(depth=6, seed=31, rivers=True)
 
 
 @pytest.mark.parametrize(
@@ -20,6 +22,7 @@ def land():
         ("normals", np.float32, (65, 65, 3)),
         ("light", np.float32, (260, 260)),
         ("texture", np.uint8, (256, 256, 3)),
+        ("flow", np.uint32, (65, 65)),
     ],
 )
 def test_each_array_is_a_read_only_view_on_the_landscape(land, name, dtype, shape):
@@ -44,6 +47,30 @@ def test_maps_are_seen_in_their_own_column_by_column_layout(land):
     lengths = np.linalg.norm(land.normals, axis=2)
     assert np.all((lengths > 0) & (lengths <= 1.0001))
     assert np.all(land.normals[:, :, 1] > 0)
+
+
+def test_flow_is_the_drainage_area_that_the_flow_map_draws(land, tmp_path):
+    flow = land.flow
+    assert flow.strides == land.heights.strides
+    assert flow.min() >= 1, "every point drains through itself"
+    (flow_png,) = [path for path in land.export(tmp_path, formats=["flow"]) if path.endswith("flow.png")]
+    drawn = read_grey16_png(flow_png)
+    assert drawn.shape == flow.shape
+    # Black where nothing else drains through, white at the largest area, and
+    # never darker where more drains: the same points in the same places.
+    np.testing.assert_array_equal(drawn == 0, flow <= 1)
+    np.testing.assert_array_equal(drawn == 65535, flow == flow.max())
+    by_area = np.argsort(flow, axis=None, kind="stable")
+    assert np.all(np.diff(drawn.ravel()[by_area].astype(np.int64)) >= 0)
+
+
+@pytest.mark.parametrize(
+    "controls, routed",
+    [({}, False), ({"rivers": True}, True), ({"river_erosion": 2}, True)],
+    ids=["river erosion and rivers off", "rivers", "river erosion"],
+)
+def test_flow_is_there_where_the_build_routed_water(controls, routed):
+    assert (orvanta.build(depth=5, **controls).flow is not None) == routed
 
 
 def test_the_heights_bytes_row_by_row_are_in_the_exports_order(land):

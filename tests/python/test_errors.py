@@ -73,7 +73,7 @@ def test_a_settings_files_unknown_entry_is_a_warning(tmp_path):
     "arguments, error, message",
     [
         (dict(formats=["png16", "jpeg"]), ValueError,
-         "formats: 'jpeg' is not one of png16, r16, exr, normals, light, texture, splat, gltf, obj"),
+         "formats: 'jpeg' is not one of png16, r16, exr, normals, light, texture, splat, flow, gltf, obj"),
         (dict(formats="png16"), TypeError, "formats must be a list of kind names, not the string 'png16'"),
         (dict(formats=["texture"]), ValueError, "texture: land cover is off"),
         (dict(prefix="a/b"), ValueError, "a file-name prefix cannot contain /"),
