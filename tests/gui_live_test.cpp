@@ -153,7 +153,10 @@ class LiveTest : public QObject {
     QCOMPARE(W().SceneViewer1->Camera.Direction.x, direction.x);
     QVERIFY(W().btApply->isEnabled());  // the full depth is still to come
     const qint64 full = WaitUntil([&] { return shows(10); });
-    QVERIFY(full >= 0);
+    QVERIFY2(full >= 0, qPrintable(QStringLiteral("depth %1 on show, %2 beside the view; %3")
+                                       .arg(W().Landscape ? W().Landscape->Depth() : -1)
+                                       .arg(W().BuildingBesideView() ? "a build" : "nothing")
+                                       .arg(session_->Errors.Messages.join('\n'))));
     std::printf("live at depth 10: preview (depth %d) on show %lld ms after the change, the full landscape %lld ms "
                 "after it\n",
                 app::kPreviewDepth, static_cast<long long>(preview), static_cast<long long>(preview + full));
