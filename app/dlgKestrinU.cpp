@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/core/build_turn.h"
 #include "app/core/cancellation.h"
 #include "app/core/landscape_build.h"
 #include "app/dlgProgressU.h"
@@ -99,6 +100,7 @@ void TdlgKestrin::BuildWindow() {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setFixedHeight(kPanelHeight);
   BuildParameterPanel();
+  ConnectSeedGallery();
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -117,6 +119,7 @@ void TdlgKestrin::BuildWindow() {
   AddHistoryButtons(strip);
   AddSettingsButtons(strip);
   AddExportButton(strip);
+  AddLiveControls(strip);
   strip->addWidget(btApply, 0, Qt::AlignRight | Qt::AlignBottom);
 
   auto* column = new QVBoxLayout(this);
@@ -171,30 +174,50 @@ bool TdlgKestrin::FormClose() {
   return true;
 }
 
-void TdlgKestrin::FormDestroy() { Landscape.reset(); }
+void TdlgKestrin::FormDestroy() {
+  StopBuildsBesideView();
+  Landscape.reset();
+}
 
 void TdlgKestrin::btApplyClick() {
   if (Building || Exporting) return;  // the landscape is in use; it must not be replaced now
+  // Never two builds at once: the worker's stop at their next yield, and this
+  // one holds the program's build turn until it has ended.
+  StopBuildsBesideView();
+  const app::BuildTurn turn;
   const app::PanelSettings settings = ReadPanelSettings();
   const app::KeptSettings kept = ReadKeptSettings();
+  app::StandaloneLandscape build;
   try {
-    // Refused before anything is freed: the landscape on screen stays. Its
-    // memory counts as available, as this build may take its place.
-    const std::optional<app::PanelSettings> current =
-        Landscape && BuiltSettings ? std::optional(BuiltSettings->Panel()) : std::nullopt;
-    const landscape::BuildRoom room =
-        app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true, current ? &*current : nullptr);
-    // A build that fits only in the place of the landscape on screen cannot
-    // keep it: it goes now, and a failure leaves the view empty.
-    if (room == landscape::BuildRoom::OnlyInPlaceOfTheReplaced) FreeLandscape();
-    app::LandscapeUnderConstruction build;
-    app::PrepareLandscape(*build.Landscape, build.Renderer, settings, &build.Classes,
+    // Refused before anything is freed: the landscape on screen stays. A
+    // build that fits only in its place cannot keep it: it goes now, and a
+    // failure leaves the view empty.
+    if (EnsureBuildFits(settings, /*mayTakeItsPlace=*/true) == landscape::BuildRoom::OnlyInPlaceOfTheReplaced)
+      FreeLandscape();
+    app::PrepareLandscape(build.Landscape, build.Renderer, settings, &build.Classes,
                           [this] { return app::LoadPictureBitmap(DefaultTexturePath()); });
-    BuildReplacement(build, kept);
+    // Cancelled, the landscape on screen and its map stay as they were.
+    if (!BuildReplacement(build)) return;
   } catch (const app::OperationCancelled&) {
     throw;
+  } catch (...) {
+    ThrowCurrentBuildFailure(settings.Depth);
+  }
+  AdoptBuiltLandscape(build, kept, CameraOnAdoption::WhereTheBuildPlacesIt);
+  DummyTrackbar->setFocus();  // the keys fly over the new landscape
+}
+
+landscape::BuildRoom TdlgKestrin::EnsureBuildFits(const app::PanelSettings& settings, bool mayTakeItsPlace) const {
+  const std::optional<app::PanelSettings> current =
+      mayTakeItsPlace && Landscape && BuiltSettings ? std::optional(BuiltSettings->Panel()) : std::nullopt;
+  return app::EnsureBuildFitsInMemory(settings, /*shownInView=*/true, current ? &*current : nullptr);
+}
+
+void TdlgKestrin::ThrowCurrentBuildFailure(int depth) {
+  try {
+    throw;
   } catch (const std::bad_alloc&) {
-    ThrowBuildFailure(QString::fromStdString(landscape::NotEnoughMemoryMessage(settings.Depth)));
+    ThrowBuildFailure(QString::fromStdString(landscape::NotEnoughMemoryMessage(depth)));
   } catch (...) {
     ThrowBuildFailure(app::CurrentExceptionMessage());
   }
@@ -207,20 +230,19 @@ void TdlgKestrin::ThrowBuildFailure(const QString& message) {
   throw std::runtime_error(said.toStdString());
 }
 
-void TdlgKestrin::BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept) {
-  if (Building || Exporting) return;
+bool TdlgKestrin::BuildReplacement(app::StandaloneLandscape& build) {
+  if (Building || Exporting) return false;
   Building = true;
   btApply->setEnabled(false);  // refused for the duration of the build
   UpdateExportButton();
   // "Cancel" in the progress dialog makes the engine's next yield throw.
   const app::CancellableSpan cancellable;
   bool built = false;
-  LandscapeBeingBuilt = build.Landscape.get();
+  LandscapeBeingBuilt = &build.Landscape;
   try {
     BeginOperation(QStringLiteral("Landscape generation"));
     // The images are loaded for every scheme: a missing image fails every build.
-    build.Camera = app::BuildLandscape(*build.Landscape, ImageFolders, app::ImageLoading::EveryBuild);
-    AdoptBuiltLandscape(build, kept);
+    build.Camera = app::BuildLandscape(build.Landscape, ImageFolders, app::ImageLoading::EveryBuild);
     built = true;
   } catch (const app::OperationCancelled&) {
     // The user stopped the build: not a failure, nothing to report. The
@@ -231,14 +253,13 @@ void TdlgKestrin::BuildReplacement(app::LandscapeUnderConstruction& build, const
   }
   EndOperation();
   btApply->setEnabled(!built);  // after a build no parameter change is pending
-  if (!built) return;  // the landscape on screen and its map stay as they were
-  UpdateMapPicture();
-  // Depth of view, fog and detail follow the new map's size at once, as they
-  // do after the first build.
-  OnCameraChanged();
+  return built;
 }
 
-void TdlgKestrin::AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept) {
+void TdlgKestrin::AdoptBuiltLandscape(app::StandaloneLandscape& build, const app::KeptSettings& kept,
+                                      CameraOnAdoption camera) {
+  const int previousMapSize = Landscape ? Landscape->MapSize : 0;
+  const platform::TVector3f previousPosition = SceneViewer1->Camera.Position;
   // The landscape replaced goes first, and with it its materials, whose names
   // the new ones take.
   FreeLandscape();
@@ -246,10 +267,19 @@ void TdlgKestrin::AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, co
   if (!ViewActive) TerrainRenderer1.SetHeightDataSource(nullptr);  // attached when the view is
   CoverClasses = std::move(build.Classes);
   BuiltSettings = kept;
-  CameraAltitude = build.Camera.Altitude;
-  SceneViewer1->Camera.Position = build.Camera.Position;
+  if (camera == CameraOnAdoption::OverTheSameMapPoint && previousMapSize > 0) {
+    // The heading and the altitude over the ground kept: the next fly-over
+    // step sets the height over the new ground.
+    SceneViewer1->Camera.Position = app::SameMapPoint(previousPosition, previousMapSize, Landscape->MapSize);
+  } else {
+    CameraAltitude = build.Camera.Altitude;
+    SceneViewer1->Camera.Position = build.Camera.Position;
+  }
   UpdateExportButton();
-  RedrawView();
+  // Depth of view, fog and detail follow the new map's size at once, and the
+  // overview map shows the new landscape.
+  ApplyViewControls();
+  UpdateMapPicture();
 }
 
 void TdlgKestrin::BeginOperation(const QString& task, bool viewStays) {

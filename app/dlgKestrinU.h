@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/async_timer.h"
+#include "app/core/build_worker.h"
 #include "app/core/control_history.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/landscape_build.h"
@@ -42,11 +43,13 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
 class QToolButton;
 class TdlgExport;
+class TdlgSeedGallery;
 
 namespace platform::gl {
 class TGLSceneViewer;
@@ -80,12 +83,15 @@ class TdlgKestrin : public QWidget {
   QPushButton* btResetSettings = nullptr;  // "Reset", Ctrl+R: every control to its default
   QPushButton* btExport = nullptr;  // "Export…", Ctrl+E: enabled while a built landscape is idle
   QPushButton* btApply = nullptr;
+  QCheckBox* ckLive = nullptr;             // "Live", Alt+L: builds follow the controls
+  QProgressBar* pbBesideBuild = nullptr;   // thin bar: the build beside the view under way
   QToolButton* btUndo = nullptr;  // Ctrl+Z: the panel one step back
   QToolButton* btRedo = nullptr;  // Ctrl+Shift+Z, Ctrl+Y: one step forward again
   QSlider* DummyTrackbar = nullptr;  // focus sink behind the view
   // Topography
   app::TSpinEdit* seDepth = nullptr;
   app::TSpinEdit* seSeed = nullptr;
+  QToolButton* btSeeds = nullptr;  // "Seeds…", Ctrl+G, under the Seed box: the seed gallery
   QSlider* tbRoughness = nullptr;
   QSlider* tbAmplitude = nullptr;
   QCheckBox* ckSea = nullptr;
@@ -168,6 +174,9 @@ class TdlgKestrin : public QWidget {
   }
   // An export is running; the landscape must stay as it is meanwhile.
   bool Exporting = false;
+  // Builds beside the view (the seed gallery's pictures): the window's one way
+  // off its own thread. "Apply" cancels them and waits before it builds.
+  app::BuildWorker Worker;
 
   // Platform queries, replaceable by tests: the millisecond tick count and the
   // asynchronous key state (true when the virtual key is down or was pressed
@@ -181,6 +190,9 @@ class TdlgKestrin : public QWidget {
   // empty string when cancelled. Replaceable by tests.
   std::function<QString()> PickSettingsFileToOpen;
   std::function<QString()> PickSettingsFileToSave;
+  // Runs the seed gallery until it closes. Replaceable by tests, which drive
+  // the dialog instead.
+  std::function<void(TdlgSeedGallery& dialog)> RunSeedGallery;
   // Runs the export dialog; returns whether the user chose "Export".
   // Replaceable by tests, which fill the dialog in instead.
   std::function<bool(TdlgExport& dialog)> RunExportDialog;
@@ -201,22 +213,41 @@ class TdlgKestrin : public QWidget {
 
   // --- Landscape requests ---
   // Replaces the landscape by a new one built from the controls. Ignored while
-  // a build runs. A build that the memory cannot hold is refused before
-  // anything is freed; one that fails or is cancelled leaves the landscape
-  // that was on screen (the message of a failure says so), or, when there was
-  // none or its memory was needed for the build, the view empty.
+  // a build runs. The worker's builds are cancelled first, and the program's
+  // build turn is held until the build has ended. A build that the memory
+  // cannot hold is refused before anything is freed; one that fails or is
+  // cancelled leaves the landscape that was on screen (the message of a
+  // failure says so), or, when there was none or its memory was needed for
+  // the build, the view empty.
   void btApplyClick();
   // One build of build, prepared from the controls, with progress dialog, wait
-  // cursor and texture images; the landscape on screen is detached meanwhile.
-  // Built, it replaces the landscape on screen (AdoptBuiltLandscape); "Apply"
-  // is then disabled. Clean-up runs on every path, and the landscape that is
-  // left is attached again. A failure is passed on, a cancel is not.
-  void BuildReplacement(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
-  // Makes a built landscape the one on screen: the one there before is freed
-  // with its materials, build's landscape, materials and splat layers move
-  // in, kept becomes the settings it was built from, and the camera goes
-  // where the build placed it. The view shows it when it is active.
-  void AdoptBuiltLandscape(app::LandscapeUnderConstruction& build, const app::KeptSettings& kept);
+  // cursor and texture images; the landscape on screen is detached meanwhile
+  // and attached again afterwards, on every path. Returns whether build was
+  // built (the caller then adopts it); a cancel returns false with "Apply"
+  // enabled, a failure is passed on.
+  bool BuildReplacement(app::StandaloneLandscape& build);
+  // Where the camera goes when a landscape is adopted.
+  enum class CameraOnAdoption {
+    WhereTheBuildPlacesIt,  // "Apply": over the new landscape as its build says
+    OverTheSameMapPoint,    // a build beside the view: the same point of the map, heading and altitude kept
+  };
+  // The one way a built landscape comes on screen, whoever built it ("Apply",
+  // a build beside the view, "Live"): the one there before is freed with its
+  // materials, build's landscape, materials and splat layers move in
+  // (app::MoveIntoView), kept becomes the settings it was built from, the
+  // camera goes as camera says, the view settings follow the new map's size
+  // and the overview map is made anew; "Apply" is the caller's. The view shows it when it
+  // is active. Throws what making the map picture throws, the landscape
+  // adopted all the same.
+  void AdoptBuiltLandscape(app::StandaloneLandscape& build, const app::KeptSettings& kept, CameraOnAdoption camera);
+  // The memory check of every landscape the window builds to show, made
+  // before anything is freed or started: a build from settings shown in the
+  // view. mayTakeItsPlace: the landscape on screen may be freed before the
+  // build ("Apply"), so its memory counts as available, and the result says
+  // whether it must be; otherwise (a build beside the view, which keeps it on
+  // show until the new one is done) its memory stays taken. Throws
+  // landscape::NotEnoughMemoryError.
+  landscape::BuildRoom EnsureBuildFits(const app::PanelSettings& settings, bool mayTakeItsPlace) const;
   void SetViewActive(bool active);
   void btDefaultTextureClick();
 
@@ -265,6 +296,42 @@ class TdlgKestrin : public QWidget {
    private:
     TdlgKestrin& window_;
   };
+
+  // --- Builds beside the view and "Live" ---
+  // Starts a build of settings on the build worker while the view keeps
+  // drawing the landscape on show; the finished landscape replaces it on this
+  // thread (AdoptBuiltLandscape, over the same point of the map), its tile
+  // textures uploaded as the view draws them. A newer one cancels an older
+  // one. Ignored while "Apply" builds or an export runs. A build the memory
+  // cannot hold beside the landscape on show, or a default texture that
+  // cannot be read, is refused before it starts, with the message that the
+  // landscape on screen is kept; an older build is cancelled all the same.
+  void BuildBesideView(const app::PanelSettings& settings);
+  // The build beside the view has ended: its landscape replaces the one on
+  // show, "Apply" enabled exactly when the panel's landscape settings differ
+  // from those it was built from; a cancelled one leaves it, a failure is
+  // passed on (saying that the landscape on screen is kept) and leaves it too.
+  void BesideBuildEnded();
+  // Cancels the builds beside the view and the pending live ones, and waits
+  // for the worker to end them.
+  void StopBuildsBesideView();
+  // Cancels the build beside the view under way and waits for the worker to
+  // end it; the live timers run on.
+  void CancelBuildBesideView();
+  // A build beside the view is under way (or its landscape not yet taken).
+  bool BuildingBesideView() const;
+  void ckLiveClick();
+
+  // --- Seed gallery ---
+  // Opens the gallery of the seeds after the panel's; the seed picked goes
+  // into the Seed box ("Apply" enabled), and a double-clicked one is built at
+  // once. Ignored while a build or an export runs.
+  void btSeedsClick();
+  // What a build on the worker reads besides the settings: the window's image
+  // folders, the images loaded for every scheme as "Apply" loads them, and,
+  // with land cover off, the default texture's pixels, read now (so this
+  // throws what reading them throws).
+  app::StandaloneLandscape::Sources WorkerBuildSources(const app::PanelSettings& settings) const;
 
   // --- Settings files ---
   void btOpenSettingsClick();
@@ -352,6 +419,8 @@ class TdlgKestrin : public QWidget {
   static bool SomethingFollows(std::string_view checkBox);
   // The settings-file buttons, added to the bottom strip left of "Apply".
   void AddSettingsButtons(QHBoxLayout* strip);
+  // "Seeds…" under the Seed box (placed by the layout table): its key and handler.
+  void ConnectSeedGallery();
   // "Export…", added to the bottom strip left of "Apply".
   void AddExportButton(QHBoxLayout* strip);
   // "Export…" enabled exactly when a landscape is built and nothing runs.
@@ -378,6 +447,16 @@ class TdlgKestrin : public QWidget {
   void RecordUserChange();
   // Sets every control and the default texture box to positions.
   void ShowPanelPositions(const app::PanelPositions& positions);
+  // "Live" and the bar of the build beside the view, added to the bottom strip left of "Apply".
+  void AddLiveControls(QHBoxLayout* strip);
+  // With "Live" on, a landscape control changed: the preview and the full
+  // build are (re)started after their delays.
+  void ScheduleLiveBuilds();
+  // With "Live", the controls have rested: their full-depth build starts
+  // beside the view, or once the preview under way is shown.
+  void BuildFullDepthBesideView();
+  // The "View" page's camera, fog and detail applied for the landscape on show.
+  void ApplyViewControls();
   void SetUpScene();
   // Asks for a frame, the overview map's square and marker brought up to date.
   void RedrawView();
@@ -393,6 +472,9 @@ class TdlgKestrin : public QWidget {
   // After a build that failed: "Apply" enabled again, and message thrown as
   // the failure, saying that the landscape on screen is kept when there is one.
   [[noreturn]] void ThrowBuildFailure(const QString& message);
+  // The same for the exception being handled, a landscape of depth failing:
+  // running out of memory said as such.
+  [[noreturn]] void ThrowCurrentBuildFailure(int depth);
   // The default texture file to read: a bare name is searched like the images.
   QString DefaultTexturePath() const;
 
@@ -412,6 +494,14 @@ class TdlgKestrin : public QWidget {
   app::ControlHistory controlHistory_;
   int quietControls_ = 0;  // QuietControls scopes alive
   int changeDepth_ = 0;    // control handlers running, one inside another
+  // "Live": the preview build starts when the first runs out, the full-depth
+  // one when the second does; every change restarts both.
+  QTimer livePreviewTimer_;
+  QTimer liveFullTimer_;
+  QTimer besideProgressTimer_;  // the bar follows the build beside the view
+  std::shared_ptr<app::BuildJob> besideJob_;
+  bool fullDepthAfterPreview_ = false;  // the rest came while the preview was under way
+  app::KeptSettings besideKept_;  // what the build beside the view is built from
 };
 
 // The single main window, created at program start.

@@ -56,15 +56,19 @@ void TdlgKestrin::btExportClick() {
 
 void TdlgKestrin::ExportLandscapeFiles(const app::ExportRequest& request) {
   if (!Landscape || !BuiltSettings || Building || Exporting) return;
+  // The landscape must not be replaced meanwhile: a build beside the view
+  // would finish with nowhere to go. "Live" starts again afterwards.
+  StopBuildsBesideView();
   Exporting = true;
   applyPendingAfterExport_ = btApply->isEnabled();
-  btApply->setEnabled(false);  // the landscape must not be replaced meanwhile
+  btApply->setEnabled(false);
   UpdateExportButton();
   const app::CancellableSpan cancellable;
   auto finish = [this] {
     EndOperation();
     btApply->setEnabled(applyPendingAfterExport_);
     applyPendingAfterExport_ = false;
+    if (btApply->isEnabled()) ScheduleLiveBuilds();
   };
   int written = 0;
   try {

@@ -274,6 +274,17 @@ QGroupBox* NewControlBox(QWidget* page, const app::PanelGroup& group) {
     lastRow = std::max(lastRow, LastRowOf(p));
     lastColumn = std::max(lastColumn, LastColumnOf(p));
   }
+  for (const app::PanelButton& b : app::kPanelButtons) {
+    if (b.Group != group.Caption) continue;
+    auto* button = new QToolButton(box);
+    button->setObjectName(Latin1(b.Name));
+    button->setText(QString::fromUtf8(b.Caption.data(), static_cast<qsizetype>(b.Caption.size())));
+    if (!b.Hint.empty()) button->setToolTip(Latin1(b.Hint));
+    button->setFocusPolicy(Qt::NoFocus);  // the arrow keys keep flying the camera
+    grid->addWidget(button, b.Row, b.Column, 1, b.ColumnSpan, Qt::AlignRight | Qt::AlignTop);
+    lastRow = std::max(lastRow, b.Row);
+    lastColumn = std::max(lastColumn, b.Column + b.ColumnSpan - 1);
+  }
   if (group.Rows == app::GroupRows::FromTop) grid->setRowStretch(lastRow + 1, 1);
   if (group.FillsRest) grid->setColumnStretch(lastColumn, 1);
   return box;
@@ -398,6 +409,7 @@ void TdlgKestrin::FindPanelWidgets() {
 #define ORVANTA_FIND(member) Find(*this, member, #member)
   ORVANTA_FIND(seDepth);
   ORVANTA_FIND(seSeed);
+  ORVANTA_FIND(btSeeds);
   ORVANTA_FIND(tbRoughness);
   ORVANTA_FIND(tbAmplitude);
   ORVANTA_FIND(ckSea);
@@ -570,6 +582,7 @@ void TdlgKestrin::MarkParametersChanged() {
   } else if (!Building) {
     btApply->setEnabled(true);
   }
+  ScheduleLiveBuilds();
 }
 
 void TdlgKestrin::PageControl1Change() { DummyTrackbar->setFocus(); }

@@ -1,6 +1,7 @@
 // The main window's settings files: "Open settings…", "Save settings…", the
 // file named on the command line at start, and the reset to the defaults.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -121,6 +122,7 @@ app::KeptSettings TdlgKestrin::ReadKeptSettings() const {
   for (const app::PanelControl& control : app::kPanelControls)
     settings.SetPosition(control, ControlPosition(control));
   settings.DefaultTexture = edDefaultTexture->text().toStdString();
+  settings.Live = ckLive->isChecked();
   return settings;
 }
 
@@ -131,4 +133,5 @@ void TdlgKestrin::ShowKeptSettings(const app::KeptSettings& settings) {
     SetControlPosition(control, settings.Position(control));
   edDefaultTexture->setText(QString::fromStdString(settings.DefaultTexture));
   edDefaultTexture->setCursorPosition(0);
+  ckLive->setChecked(settings.Live);
 }

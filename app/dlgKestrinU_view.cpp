@@ -63,6 +63,10 @@ void TdlgKestrin::SetUpScene() {
 
 void TdlgKestrin::OnCameraChanged() {
   DummyTrackbar->setFocus();
+  ApplyViewControls();
+}
+
+void TdlgKestrin::ApplyViewControls() {
   app::ViewControls controls;
   controls.FocalLength = tbFocalLength->value();
   controls.DepthOfView = tbDepthOfView->value();

@@ -1,6 +1,10 @@
 #pragma once
-// Work shared between the calling thread and one helper thread: the only way
-// the engine uses a second core.
+// Work shared between the calling thread and one helper thread, one of the two
+// ways the engine uses a second core; the other is FreshBlocks (fresh_blocks.h),
+// whose one helper readies memory for the later steps of the same build. Both
+// helpers belong to the build that starts them, on whatever thread that build
+// runs, and are joined before it returns or throws; they never yield and draw
+// from no shared generator state.
 //
 // The helper is joined on every way out. When either side's part fails (the
 // calling side's yield hook may throw to cancel a build while the helper
@@ -25,11 +29,30 @@ inline constexpr int kMinimumRowsPerCore = 64;
 // runs.
 inline std::atomic<bool> SecondCoreAllowed{true};
 
-// True when the machine has a second core to share work with, and it is allowed.
+// Set on a thread whose builds keep to that one thread (see KeepToOneCore).
+inline thread_local constinit bool tKeepToOneCore = false;
+
+// True when the machine has a second core to share work with, it is allowed,
+// and the calling thread's work may take it.
 inline bool SecondCoreAvailable() {
   static const bool available = std::thread::hardware_concurrency() >= 2;
-  return available && SecondCoreAllowed.load(std::memory_order_relaxed);
+  return available && SecondCoreAllowed.load(std::memory_order_relaxed) && !tKeepToOneCore;
 }
+
+// While it lives, the work of the calling thread keeps to that thread: no
+// helper thread shares a step, so the other core stays free (for a window
+// that draws while a build runs beside it). The results are the same bit for
+// bit; only the time differs.
+class KeepToOneCore {
+ public:
+  KeepToOneCore() : previous_(tKeepToOneCore) { tKeepToOneCore = true; }
+  ~KeepToOneCore() { tKeepToOneCore = previous_; }
+  KeepToOneCore(const KeepToOneCore&) = delete;
+  KeepToOneCore& operator=(const KeepToOneCore&) = delete;
+
+ private:
+  bool previous_;
+};
 
 // Runs helperPart(stop) on a helper thread while callerPart(stop) runs on the
 // calling thread, and returns once both have ended. A failure of either part

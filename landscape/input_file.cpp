@@ -50,6 +50,13 @@ InputFile::InputFile(const std::string& name) {
   }
   descriptor_ = fd;
   size_ = static_cast<std::uint64_t>(status.st_size);
+  identity_ = {.Device = static_cast<std::uint64_t>(status.st_dev),
+               .Inode = static_cast<std::uint64_t>(status.st_ino),
+               .Size = size_,
+               .ModifiedSeconds = status.st_mtim.tv_sec,
+               .ModifiedNanoseconds = status.st_mtim.tv_nsec,
+               .ChangedSeconds = status.st_ctim.tv_sec,
+               .ChangedNanoseconds = status.st_ctim.tv_nsec};
 }
 
 InputFile::~InputFile() {

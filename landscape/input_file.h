@@ -7,6 +7,17 @@
 
 namespace landscape {
 
+// Which file an open file is and the state it was in: its device and inode,
+// size, and the times of its last change of content and of status (the latter
+// moves with every write and cannot be set back), so that a file rewritten,
+// replaced or touched since then compares unequal.
+struct FileIdentity {
+  std::uint64_t Device = 0, Inode = 0, Size = 0;
+  std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+  std::int64_t ChangedSeconds = 0, ChangedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class InputFile {
  public:
   // Opens name (a bare name is looked up in the working folder) for reading.
@@ -26,6 +37,8 @@ class InputFile {
   const std::string& Problem() const { return problem_; }
   // The size in bytes when the file was opened.
   std::uint64_t Size() const { return size_; }
+  // The file and its state when it was opened.
+  const FileIdentity& Identity() const { return identity_; }
 
   int Descriptor() const { return descriptor_; }
   // Hands the descriptor over to the caller, who closes it from then on.
@@ -36,6 +49,7 @@ class InputFile {
   bool missing_ = false;
   std::string problem_;
   std::uint64_t size_ = 0;
+  FileIdentity identity_;
 };
 
 }  // namespace landscape

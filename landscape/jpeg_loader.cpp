@@ -214,6 +214,10 @@ std::unique_ptr<platform::TBitmap24> LoadJpegBitmapFromMemory(const std::uint8_t
 
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName) {
   InputFile input(fileName);
+  return LoadJpegBitmap(input, fileName);
+}
+
+std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(InputFile& input, const std::string& fileName) {
   if (input.Missing()) throw std::runtime_error("Cannot open file " + fileName);
   if (!input.Opened()) FailReading(fileName, input.Problem());
   if (input.Size() > kMaxJpegFileBytes) {

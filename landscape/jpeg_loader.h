@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "landscape/input_file.h"
 #include "platform/bitmap24.h"
 
 namespace landscape {
@@ -36,6 +37,9 @@ inline constexpr std::uint64_t kMaxJpegFileBytes = 2ull * 3 * kMaxJpegSide * kMa
 // cannot hold). Never ends the process; releases everything it took on every
 // path.
 std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(const std::string& fileName);
+// The same for a file that input has opened under fileName: reads it from
+// input's descriptor, which it takes over.
+std::unique_ptr<platform::TBitmap24> LoadJpegBitmap(InputFile& input, const std::string& fileName);
 
 // The same decoding from a buffer of size bytes (data may be null when size is
 // 0). nameForMessages stands for the file in error messages; maxSide (at most

@@ -68,6 +68,13 @@ void SetYieldHook(YieldHook hook, YieldPace pace) {
   yield_detail::YieldsUntilHook = hook ? 1 : kNoHookCount;
 }
 
+void RestartYieldPacing() {
+  HookState& s = tHook;
+  if (!s.Hook || s.Pace != YieldPace::Paced) return;
+  s.Counts.Yields += static_cast<std::uint64_t>(s.Batch - yield_detail::YieldsUntilHook);
+  s.Batch = yield_detail::YieldsUntilHook = 1;
+}
+
 YieldCounts YieldCountsOfThisThread() { return tHook.Counts; }
 
 }  // namespace landscape

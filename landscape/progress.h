@@ -18,8 +18,9 @@ inline int PercentageOf(int k, int n) {
 //
 // One hook per thread: a hook is installed on the thread that builds and only
 // that thread's yields call it. The window's hook runs the Qt event loop and
-// must never run anywhere but on the window's thread; the helper threads that
-// share a step's work (both_cores.h) make no yields of their own.
+// must never run anywhere but on the window's thread; a worker's build yields
+// through the worker's own hook (app/core/build_worker.h), and the helper
+// threads that share a step's work (both_cores.h) make no yields of their own.
 //
 // The engine yields hundreds of millions of times in a large build, per point
 // or per row, so a yield itself only counts down a number kept on the thread;
@@ -42,6 +43,12 @@ enum class YieldPace {
 // Installs hook for the calling thread's yields (null: none) and starts its
 // count afresh.
 void SetYieldHook(YieldHook hook, YieldPace pace = YieldPace::EveryYield);
+
+// A step begins whose yields may come at another rate than the last one's
+// (per row after per point, say): a paced hook runs at the calling thread's
+// next yield and measures the rate afresh, so that a slow step after a fast
+// one does not run a fast step's whole count before the hook is run.
+void RestartYieldPacing();
 
 // What the calling thread's yields did since its hook was installed.
 struct YieldCounts {

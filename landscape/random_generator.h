@@ -3,6 +3,12 @@
 // and never seeded from the clock. Each draw sets state := state * 134775813 + 1
 // (mod 2^32) and yields state * 2^-32, a real in [0, 1). The order of draws is
 // part of every result that uses it, so only the engine's fixed loops draw.
+//
+// The state is program-wide and unguarded by design: a landscape build reseeds
+// and draws from it, and only one build runs in the process at a time (the
+// program's build turn, app/core/build_turn.h, held by every build from its
+// preparation to its end, on whichever thread it runs). A step that paints on
+// two cores hands the helper a state of its own through DrawFromState.
 #include <cstdint>
 
 namespace landscape {

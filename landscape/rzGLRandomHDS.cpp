@@ -13,7 +13,7 @@
 
 namespace landscape {
 
-int LandscapeCount = 0;
+std::atomic<int> LandscapeCount{0};
 
 namespace {
 
@@ -29,9 +29,9 @@ TColorVector DefaultLandCoverRoutine(void* object, tGLBaseRandomHDS* sender, int
 // tGLBaseRandomHDS
 
 tGLBaseRandomHDS::tGLBaseRandomHDS(void* /*owner*/) {
-  ++LandscapeCount;
+  const int count = ++LandscapeCount;
   char name[32];
-  std::snprintf(name, sizeof name, "RandomLandscape%d", LandscapeCount);
+  std::snprintf(name, sizeof name, "RandomLandscape%d", count);
   Name = name;
 }
 
@@ -146,6 +146,7 @@ float tGLCustomRandomHDS::InnerExtentY() const {
 
 void tGLCustomRandomHDS::RunStep(const char* name, void (tGLCustomRandomHDS::*step)()) {
   if (OnPipelineStep) OnPipelineStep(name);
+  RestartYieldPacing();
   (this->*step)();
 }
 

@@ -11,6 +11,7 @@
 // rain_erosion, shaping (the other shaping steps), normals, light_map (with
 // light_map_smoothing), texture_creation (with texture_painting); tile_serving
 // hands the finished heights to the renderer.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,8 +74,9 @@ inline float RelativeAltitudeOf(float h, float minHeight, float heightRange) {
   return static_cast<float>((height - minHeight) / heightRange * 1000.0L);
 }
 
-// Process-wide count of landscapes made; names the next one.
-extern int LandscapeCount;
+// Process-wide count of landscapes made; names the next one. Atomic: the window
+// and the build worker make landscapes on different threads.
+extern std::atomic<int> LandscapeCount;
 
 class tGLBaseRandomHDS : public platform::THeightDataSource {
  public:

@@ -314,7 +314,7 @@ class PanelTest : public QObject {
         {"Sun &height:", "tbSunHeight"},  {"&Intensity:", "tbIntensity"},
         {"&Ambient:", "tbAmbient"},       {"S&cale:", "tbTextureScale"},
         {"Sno&w altitude:", "tbSnow"},    {"St&eep slope:", "tbSteep"},
-        {"&Filename:", "btDefaultTexture"}, {"Focal &length:", "tbFocalLength"},
+        {"&Filename:", "btDefaultTexture"}, {"&Focal length:", "tbFocalLength"},
         {"Depth of &view:", "tbDepthOfView"}, {"&Start:", "tbFogStart"},
         {"Effect 1:", "TrackBar2"},       {"Effect 2:", "TrackBar1"},
         {"Effect 3:", "TrackBar3"},       {"Effect 4:", "TrackBar4"},

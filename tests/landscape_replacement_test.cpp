@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/core/landscape_build.h"
@@ -28,16 +30,16 @@ TEST_P(Replacement, MovesIntoTheViewWithItsMaterialsLayoutAndBounds) {
   view.MaterialLibrary = &viewLibrary;
   view.SetTileSize(app::kRendererTileSize);
 
-  app::LandscapeUnderConstruction build;
-  app::PrepareLandscape(*build.Landscape, build.Renderer, Small(cyclic), &build.Classes, {});
-  build.Camera = app::BuildLandscape(*build.Landscape, {}, app::ImageLoading::WhenTheSchemeReadsThem);
+  app::StandaloneLandscape build;
+  app::PrepareLandscape(build.Landscape, build.Renderer, Small(cyclic), &build.Classes, {});
+  build.Camera = app::BuildLandscape(build.Landscape, {}, app::ImageLoading::WhenTheSchemeReadsThem);
   const int materials = build.Library.Count();
   ASSERT_EQ(materials, 4);
-  const landscape::tGLFractalHDS* built = build.Landscape.get();
+  const landscape::tGLFractalHDS* built = &build.Landscape;
 
   const std::unique_ptr<landscape::tGLFractalHDS> shown = app::MoveIntoView(build, view);
   EXPECT_EQ(shown.get(), built);
-  EXPECT_FALSE(build.Landscape);
+  EXPECT_THROW(app::MoveIntoView(build, view), std::logic_error) << "handed over once";
   EXPECT_EQ(build.Library.Count(), 0);
   EXPECT_EQ(build.Renderer.HeightDataSource(), nullptr);
   EXPECT_EQ(viewLibrary.Count(), materials);
@@ -67,14 +69,61 @@ INSTANTIATE_TEST_SUITE_P(Landscape, Replacement, testing::Values(false, true),
 TEST(Replacement, RefusesWhileTheReplacedLandscapesMaterialsRemain) {
   app::StandaloneLandscape onScreen;
   onScreen.Build(Small(true), {});
-  app::LandscapeUnderConstruction build;
-  app::PrepareLandscape(*build.Landscape, build.Renderer, Small(true), nullptr, {});
-  app::BuildLandscape(*build.Landscape, {}, app::ImageLoading::WhenTheSchemeReadsThem);
+  app::StandaloneLandscape build;
+  app::PrepareLandscape(build.Landscape, build.Renderer, Small(true), nullptr, {});
+  app::BuildLandscape(build.Landscape, {}, app::ImageLoading::WhenTheSchemeReadsThem);
   platform::TGLTerrainRenderer view;
   view.MaterialLibrary = &onScreen.Library;
   EXPECT_THROW(app::MoveIntoView(build, view), std::logic_error);
-  EXPECT_TRUE(build.Landscape);
+  EXPECT_EQ(build.Landscape.TerrainRenderer(), &build.Renderer) << "still its own";
   EXPECT_EQ(build.Library.Count(), 4);
+}
+
+// As the window takes a build finished beside its view: into its own renderer
+// and library, which held a landscape before. The tiles it serves there are
+// those a build in place serves, textures and all, and once it goes nothing
+// uses its materials.
+TEST(Replacement, AHandedOverLandscapeServesItsTilesFromTheViewsRenderer) {
+  for (const bool cyclic : {true, false}) {
+    SCOPED_TRACE(cyclic);
+    app::PanelSettings settings;
+    settings.Depth = 6;
+    settings.Seed = 99;
+    settings.Cyclic = cyclic;
+    app::StandaloneLandscape here;
+    here.Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR});
+
+    platform::TGLMaterialLibrary viewLibrary;
+    platform::TGLTerrainRenderer view;
+    view.MaterialLibrary = &viewLibrary;
+    auto built = std::make_unique<app::StandaloneLandscape>();
+    built->Build(settings, {.ImagesFolder = ORVANTA_ASSETS_DIR});
+    std::unique_ptr<landscape::tGLFractalHDS> moved = app::MoveIntoView(*built, view);
+    built.reset();
+
+    EXPECT_EQ(view.HeightDataSource(), moved.get());
+    EXPECT_EQ(view.TileSize(), here.Renderer.TileSize());
+    EXPECT_EQ(view.TilesPerTexture, here.Renderer.TilesPerTexture);
+    EXPECT_EQ(view.Scale.z, here.Renderer.Scale.z);
+    EXPECT_EQ(static_cast<bool>(view.OnGetTerrainBounds), !cyclic);
+    ASSERT_EQ(viewLibrary.Count(), here.Library.Count());
+    for (int m = 0; m < here.Library.Count(); ++m) {
+      EXPECT_EQ(viewLibrary.Material(m).Name, here.Library.Material(m).Name);
+      const platform::TBitmap24& a = viewLibrary.Material(m).Material.Texture.Image;
+      const platform::TBitmap24& b = here.Library.Material(m).Material.Texture.Image;
+      for (int row = 0; row < a.Height(); ++row)
+        ASSERT_EQ(std::memcmp(a.ScanLine(row), b.ScanLine(row), a.RowBytes()), 0);
+    }
+    const platform::THeightData* tile = view.RequestTile(32, 0);
+    const platform::THeightData* same = here.Renderer.RequestTile(32, 0);
+    ASSERT_TRUE(tile && same);
+    EXPECT_EQ(tile->MaterialName, same->MaterialName);
+    for (int y = 0; y < tile->Size(); ++y)
+      for (int x = 0; x < tile->Size(); ++x) ASSERT_EQ(tile->Height(x, y), same->Height(x, y));
+    view.SetHeightDataSource(nullptr);
+    moved.reset();
+    EXPECT_EQ(viewLibrary.DeleteUnusedMaterials(), here.Library.Count()) << "nothing uses them any more";
+  }
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ TEST(MaterialLibrary, MovingMaterialsKeepsNamesAndOrderOrMovesNothing) {
   EXPECT_THROW(view.MoveMaterialsFrom(built), std::logic_error);
   built.UnregisterUser(built.Material(1));
 
+  const platform::TGLLibMaterial* moving = &built.Material(1);
   view.MoveMaterialsFrom(built);
   EXPECT_EQ(built.Count(), 0);
   EXPECT_EQ(built.LibMaterialByName("Landscape00"), nullptr);
@@ -192,6 +193,7 @@ TEST(MaterialLibrary, MovingMaterialsKeepsNamesAndOrderOrMovesNothing) {
   EXPECT_EQ(view.Material(0).Name, "Landscape00");
   EXPECT_EQ(view.Material(1).Name, "Landscape10");
   EXPECT_EQ(view.LibMaterialByName("Landscape10"), &view.Material(1));
+  EXPECT_EQ(&view.Material(1), moving) << "the material itself, not a copy";
   // The names are free again in the library they left.
   EXPECT_EQ(built.AddTextureMaterial("Landscape00", image).Name, "Landscape00");
 }

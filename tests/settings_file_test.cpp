@@ -42,6 +42,7 @@ TEST(SettingsFile, WhatIsSavedOpensEqual) {
   KeptSettings saved = AwayFromDefaults();
   saved.SetPosition(PanelControlNamed("seSeed"), -123);
   saved.SetPosition(PanelControlNamed("rgTextureQuality"), 1);
+  saved.Live = true;
   app::WriteSettingsFile(path.string(), saved);
   const app::SettingsRead read = app::ReadSettingsFile(path.string());
   // Entries named by the controls' keys, values as a reader expects them.
@@ -57,7 +58,10 @@ TEST(SettingsFile, WhatIsSavedOpensEqual) {
   EXPECT_EQ(file["quality"], "flashy");
   EXPECT_EQ(file["focal-length"], 100);
   EXPECT_EQ(file["default-texture"], saved.DefaultTexture);
+  EXPECT_EQ(file["live"], true);
   EXPECT_EQ(file["intensity"], 0) << "a control that feeds no landscape is kept too";
+  EXPECT_FALSE(app::SettingsJson(saved, app::kLandscapeFileFormat).contains("live"))
+      << "how the window builds is no part of an exported landscape";
 }
 
 // Every control of the panel, whatever it feeds, comes back from a file at the
@@ -116,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(my.json: "quality" must be one of "basic", "flashy", "slopes", "realistic", not "Realistic")"},
         Refusal{"texture_not_a_name", SettingsText(R"("default-texture": null)"),
                 R"(my.json: "default-texture" must be a file name in quotes, not null)"},
+        Refusal{"live_not_a_switch", SettingsText(R"("live": "yes")"),
+                R"(my.json: "live" must be true or false, not "yes")"},
         Refusal{"malformed", R"({"format": "orvanta-settings", "version": 1,)",
                 "my.json: not valid JSON: parse error at line 1, column 45: syntax error while parsing object key - "
                 "unexpected end of input; expected string literal"},

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/core/texture_image_search.h"
-#include "landscape/jpeg_loader.h"
+#include "landscape/jpeg_cache.h"
 #include "landscape/land_cover_colours.h"
 #include "landscape/random_generator.h"
 #include "landscape/single_rounding.h"
@@ -50,7 +50,7 @@ const ChannelTable kBrightened(0.2L);
 
 // The pixel (stride x, stride y), wrapped into the image, converted with
 // alpha 1 and brightened as the table says.
-TColorVector SampleImage(const std::unique_ptr<TBitmap24>& image, const char* file, int stride, int x, int y,
+TColorVector SampleImage(const std::shared_ptr<const TBitmap24>& image, const char* file, int stride, int x, int y,
                          const ChannelTable& table) {
   if (!image || image->Empty()) [[unlikely]]
     throw std::runtime_error(std::string("The texture image ") + file + " is not loaded");
@@ -215,8 +215,8 @@ TColorVector ShadeSea(TColorVector c, double e) {
   return c;
 }
 
-void LoadInto(std::unique_ptr<TBitmap24>& image, const std::vector<std::string>& folders, const char* file) {
-  image = landscape::LoadJpegBitmap(LocateFile(folders, file));
+void LoadInto(std::shared_ptr<const TBitmap24>& image, const std::vector<std::string>& folders, const char* file) {
+  image = landscape::CachedJpegBitmap(LocateFile(folders, file));
 }
 
 }  // namespace

@@ -17,7 +17,13 @@ using landscape::tGLBaseRandomHDS;
 using platform::TColorVector;
 using platform::TVector4f;
 
-// Program-wide thresholds, written by every "Apply" before the build.
+// The thresholds and the images below are program-wide and guarded by the
+// program's build turn (build_turn.h): PrepareLandscape writes the thresholds
+// and BuildLandscape loads, reads and releases the images, both only while the
+// caller holds the turn, so a build on the window's thread and one on the build
+// worker never see each other's. Nothing reads them outside a build.
+
+// Program-wide thresholds, written by every landscape preparation before its build.
 struct LandCoverThresholds {
   float BeachLimit = 0;    // SeaLevel units
   float SnowAltitude = 0;  // SeaLevel units
@@ -26,9 +32,12 @@ struct LandCoverThresholds {
 };
 extern LandCoverThresholds Thresholds;
 
-// The seven texture images; they exist only while a build runs.
+// The seven texture images, as a build reads them; loaded only while a build
+// runs. The decoded pictures behind them are kept between builds
+// (landscape/jpeg_cache.h), so the next build of unchanged files decodes
+// nothing; nothing changes a picture once it is loaded.
 struct TextureImages {
-  std::unique_ptr<platform::TBitmap24> Moss, Sea, Snow, Rock, DarkSand, EarthGrass, LightSand;
+  std::shared_ptr<const platform::TBitmap24> Moss, Sea, Snow, Rock, DarkSand, EarthGrass, LightSand;
 };
 extern TextureImages Images;
 

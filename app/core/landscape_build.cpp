@@ -103,38 +103,43 @@ CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::v
   return CameraAfterBuild(landscape);
 }
 
-LandscapeUnderConstruction::LandscapeUnderConstruction() {
-  Renderer.MaterialLibrary = &Library;
-  Renderer.SetTileSize(kRendererTileSize);
-}
-
-std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(LandscapeUnderConstruction& build,
-                                                       platform::TGLTerrainRenderer& renderer) {
-  if (!renderer.MaterialLibrary) throw std::runtime_error("No material library");
-  renderer.MaterialLibrary->MoveMaterialsFrom(build.Library);
-  build.Renderer.SetHeightDataSource(nullptr);
-  renderer.SetTileSize(build.Renderer.TileSize());
-  renderer.TilesPerTexture = build.Renderer.TilesPerTexture;
-  renderer.Scale = build.Renderer.Scale;
-  std::unique_ptr<landscape::tGLFractalHDS> landscape = std::move(build.Landscape);
-  landscape->SetTerrainRenderer(&renderer);
-  // Linking gives the renderer the landscape's bounds; a cyclic landscape
-  // repeats without them, as its parameter copy had said to its own renderer.
-  landscape->SetCyclic(landscape->Cyclic());
-  return landscape;
-}
-
 StandaloneLandscape::StandaloneLandscape() {
   Renderer.MaterialLibrary = &Library;
   Renderer.SetTileSize(kRendererTileSize);
 }
 
 void StandaloneLandscape::Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep) {
+  const BuildTurn turn;
+  Build(turn, settings, sources, keep);
+}
+
+void StandaloneLandscape::Build(const BuildTurn& /*turn*/, const PanelSettings& settings, const Sources& sources,
+                                KeptForExport keep) {
   EnsureBuildFitsInMemory(settings, /*shownInView=*/false);
   Landscape.KeepShadingMaps = keep.ShadingMaps;
   PrepareLandscape(Landscape, Renderer, settings, keep.LandCoverClasses ? &Classes : nullptr, sources.DefaultTexture);
-  Camera = BuildLandscape(Landscape, TextureImageFoldersFor(sources.ImagesFolder), sources.Images);
+  const std::vector<std::string> folders =
+      sources.ImageFolders.empty() ? TextureImageFoldersFor(sources.ImagesFolder) : sources.ImageFolders;
+  Camera = BuildLandscape(Landscape, folders, sources.Images);
   Renderer.SetHeightDataSource(&Landscape);
+}
+
+std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(StandaloneLandscape& build,
+                                                       platform::TGLTerrainRenderer& renderer) {
+  if (!build.landscape_) throw std::logic_error("The landscape has been handed over already");
+  if (!renderer.MaterialLibrary) throw std::logic_error("No material library");
+  // The materials first: the only step that may refuse, moving nothing.
+  renderer.MaterialLibrary->MoveMaterialsFrom(build.Library);
+  build.Renderer.SetHeightDataSource(nullptr);
+  renderer.SetTileSize(build.Renderer.TileSize());
+  renderer.TilesPerTexture = build.Renderer.TilesPerTexture;
+  renderer.Scale = build.Renderer.Scale;
+  std::unique_ptr<landscape::tGLFractalHDS> landscape = std::move(build.landscape_);
+  landscape->SetTerrainRenderer(&renderer);
+  // Linking gives the renderer the landscape's bounds; a cyclic landscape
+  // repeats without them, as its parameter copy had said to its own renderer.
+  landscape->SetCyclic(landscape->Cyclic());
+  return landscape;
 }
 
 }  // namespace app

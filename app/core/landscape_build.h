@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/build_turn.h"
 #include "app/core/land_cover_classes.h"
 #include "app/core/panel_controls.h"
 #include "app/core/view_settings.h"
@@ -55,7 +56,9 @@ using DefaultTextureSource = std::function<platform::TBitmap24()>;
 // cleared otherwise. Throws std::bad_alloc when the depth asks for more memory
 // than there is, whatever defaultTexture throws, or std::runtime_error when the
 // renderer has no material library for the "Default" material; the landscape
-// is then linked but not ready.
+// is then linked but not ready. The caller holds the build turn
+// (build_turn.h) until BuildLandscape has returned: this writes the
+// program-wide land-cover thresholds.
 void PrepareLandscape(landscape::tGLFractalHDS& landscape, platform::TGLTerrainRenderer& renderer,
                       const PanelSettings& settings, LandCoverClassMap* classes,
                       const DefaultTextureSource& defaultTexture);
@@ -81,37 +84,10 @@ bool ReadsTextureImages(const PanelSettings& settings, ImageLoading when);
 // says, runs the whole pipeline, and releases the images on every path. Returns
 // where the camera goes. Throws what loading an image or the pipeline throws
 // (also what the yield hook throws, such as OperationCancelled); the landscape
-// then holds what the pipeline had reached.
+// then holds what the pipeline had reached. The caller holds the build turn
+// since before PrepareLandscape.
 CameraPlacement BuildLandscape(landscape::tGLFractalHDS& landscape, const std::vector<std::string>& imageFolders,
                                ImageLoading when);
-
-// A landscape built beside the one on screen, with a renderer and material
-// library of its own: its tile materials are named like those of the landscape
-// it is to replace ("Landscape"), so they never share a library until that one
-// is gone. Built, it moves into the view (MoveIntoView); failed or cancelled,
-// it is dropped whole and the landscape on screen has not been touched.
-struct LandscapeUnderConstruction {
-  LandscapeUnderConstruction();
-  LandscapeUnderConstruction(const LandscapeUnderConstruction&) = delete;
-  LandscapeUnderConstruction& operator=(const LandscapeUnderConstruction&) = delete;
-
-  platform::TGLMaterialLibrary Library;
-  platform::TGLTerrainRenderer Renderer;  // serves tiles of kRendererTileSize, like the view's
-  LandCoverClassMap Classes;
-  CameraPlacement Camera;
-  // Declared last: it goes first, while its renderer and library live.
-  std::unique_ptr<landscape::tGLFractalHDS> Landscape = std::make_unique<landscape::tGLFractalHDS>();
-};
-
-// Hands a built landscape over to the view's renderer: its materials move into
-// renderer's material library under their names (the landscape it replaces
-// must be freed and its unused materials deleted first; a name still present
-// throws std::logic_error and moves nothing), renderer takes the tile size,
-// tiles per texture and scale the build gave its own renderer, and the
-// landscape is linked to renderer and attached to it. Returns the landscape;
-// build is left without one.
-std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(LandscapeUnderConstruction& build,
-                                                       platform::TGLTerrainRenderer& renderer);
 
 // What a build keeps for an export besides the heights and textures.
 struct KeptForExport {
@@ -119,9 +95,14 @@ struct KeptForExport {
   bool LandCoverClasses = false;  // each texel's splat layer
 };
 
-// A landscape with a renderer and material library of its own, for builds
-// outside the window (orvanta-gen, tests, benchmarks). The renderer serves tiles
-// of kRendererTileSize, like the window's.
+// A landscape with a renderer and material library of its own: what
+// orvanta-gen, the tests and the benchmarks build, and what the window builds
+// beside the landscape on screen ("Apply", the build worker), which it then
+// hands over to the view (MoveIntoView). Its tile materials are named like
+// those of the landscape it is to replace ("Landscape"), so the two never
+// share a library until that one is gone; failed or cancelled, it is dropped
+// whole and the landscape on screen has not been touched. The renderer serves
+// tiles of kRendererTileSize, like the window's.
 struct StandaloneLandscape {
   StandaloneLandscape();
   StandaloneLandscape(const StandaloneLandscape&) = delete;
@@ -131,13 +112,22 @@ struct StandaloneLandscape {
   struct Sources {
     // The seven texture images' folder; empty: searched as TextureImageFolders() says.
     std::string ImagesFolder{};
+    // When not empty, the folders searched for the images instead, in order
+    // ("" is the working folder), as the window searches them.
+    std::vector<std::string> ImageFolders{};
     ImageLoading Images = ImageLoading::WhenTheSchemeReadsThem;
     DefaultTextureSource DefaultTexture{};  // empty: no "Default" material
   };
   // Prepares and builds Landscape as "Apply" does, keeps what keep asks for
   // and the camera placement, and attaches the landscape to the renderer,
-  // which then serves its tiles. Call once.
+  // which then serves its tiles. Takes the program's build turn for the
+  // length of the build. Call once. First refuses a build that the memory
+  // cannot hold as a landscape of its own (EnsureBuildFitsInMemory, no view);
+  // the window judges the builds it will show, view and replaced landscape
+  // counted, before it starts them.
   void Build(const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
+  // The same for a caller that holds the build turn already.
+  void Build(const BuildTurn& turn, const PanelSettings& settings, const Sources& sources, KeptForExport keep = {});
 
   // Shows the built landscape in scene (an offscreen scene, say) as the window
   // shows a fresh build: the renderer drawn by the scene, the scene
@@ -160,8 +150,31 @@ struct StandaloneLandscape {
   platform::TGLMaterialLibrary Library;
   platform::TGLTerrainRenderer Renderer;
   LandCoverClassMap Classes;  // filled when the build keeps the classes and its scheme classifies
-  landscape::tGLFractalHDS Landscape;  // declared last: it goes first, while its renderer lives
+
+ private:
+  friend std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(StandaloneLandscape& build,
+                                                                platform::TGLTerrainRenderer& renderer);
+  // Declared after the renderer and library: the landscape goes first, while
+  // they live. Held apart so that MoveIntoView can hand it over.
+  std::unique_ptr<landscape::tGLFractalHDS> landscape_ = std::make_unique<landscape::tGLFractalHDS>();
+
+ public:
+  // The landscape, until MoveIntoView hands it over.
+  landscape::tGLFractalHDS& Landscape = *landscape_;
   CameraPlacement Camera;
 };
+
+// Hands a built landscape over to the view's renderer, the one way a landscape
+// built beside the one on screen comes to be shown: its materials move into
+// renderer's material library under their names (the landscape it replaces
+// must be freed and its unused materials deleted first; a name still present,
+// a material in use or a renderer without a library throws std::logic_error
+// and hands nothing over), renderer takes the tile size, tiles per texture and
+// scale the build gave its own renderer, and the landscape is linked to
+// renderer and attached to it. Returns the landscape. build keeps its Classes
+// and Camera; its Landscape must not be used afterwards: only its destruction
+// follows.
+std::unique_ptr<landscape::tGLFractalHDS> MoveIntoView(StandaloneLandscape& build,
+                                                       platform::TGLTerrainRenderer& renderer);
 
 }  // namespace app

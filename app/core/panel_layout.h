@@ -248,7 +248,7 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
         .Hinted("Higher: smaller streams show as rivers too")
         .EnabledWhile("ckRivers", true),
     // View
-    Labelled("tbFocalLength", "Camera", 0, 0, "Focal &length:").Does(ChangeEffect::View),
+    Labelled("tbFocalLength", "Camera", 0, 0, "&Focal length:").Does(ChangeEffect::View),
     Labelled("tbDepthOfView", "Camera", 1, 0, "Depth of &view:").Does(ChangeEffect::View),
     Checked("ckFog", "Fog", 0, 0, "Enabled").Does(ChangeEffect::View),
     Labelled("tbFogStart", "Fog", 1, 0, "&Start:").Does(ChangeEffect::View),
@@ -260,6 +260,30 @@ inline constexpr PanelPlacement kPanelPlacements[] = {
     Labelled("TrackBar1", "Miscellaneous", 1, 0, "Effect 2:").Does(ChangeEffect::Nothing).Hinted(kReservedHint),
     Labelled("TrackBar3", "Miscellaneous", 2, 0, "Effect 3:").Does(ChangeEffect::Nothing).Hinted(kReservedHint),
     Labelled("TrackBar4", "Miscellaneous", 3, 0, "Effect 4:").Does(ChangeEffect::Nothing).Hinted(kReservedHint),
+};
+
+// A button of the window's own in a box, for an action rather than a setting
+// (so no row of the control table): its cell in the group's grid and the
+// columns it spans, its caption and hint. The window connects its handler and
+// gives it its keyboard shortcut.
+struct PanelButton {
+  std::string_view Name;   // the widget's object name
+  std::string_view Group;  // the caption of its group
+  int Row = 0, Column = 0, ColumnSpan = 1;
+  std::string_view Caption;  // UTF-8
+  std::string_view Hint{};
+};
+
+inline constexpr PanelButton kPanelButtons[] = {
+    // Under the Seed box, reaching under its caption, so that the group grows
+    // no wider.
+    {.Name = "btSeeds",
+     .Group = "Fractal parameters",
+     .Row = 2,
+     .Column = 0,
+     .ColumnSpan = 2,
+     .Caption = "Seeds…",
+     .Hint = "Pictures of the landscapes of the next twelve seeds, to pick one"},
 };
 
 // The place of the control named name.
@@ -310,7 +334,7 @@ constexpr bool HasGroup(std::string_view caption, PanelPage page) {
 // Each control placed once, in a group of its page; each placement names a
 // control; a check box's caption stands on the box and only a radio group has
 // none; enabling and showing follow check boxes; groups have distinct captions
-// and come page by page.
+// and come page by page; buttons stand in boxes, off the controls' cells.
 consteval bool LayoutAgrees() {
   for (const PanelControl& c : kPanelControls) {
     int placed = 0;
@@ -328,6 +352,19 @@ consteval bool LayoutAgrees() {
     if (placed != 1) return false;
   }
   for (const PanelPlacement& p : kPanelPlacements) FindPanelControl(p.Control);  // each names a control
+  // Each button in a box of controls, in cells no control takes.
+  for (const PanelButton& b : kPanelButtons) {
+    bool inABox = false;
+    for (const PanelGroup& g : kPanelGroups) inABox = inABox || (g.Caption == b.Group && g.Kind == GroupKind::Box);
+    if (!inABox || b.Name.empty() || b.Row < 0 || b.Column < 0 || b.ColumnSpan < 1) return false;
+    for (const PanelPlacement& p : kPanelPlacements) {
+      if (p.Group != b.Group) continue;
+      const int lastRow = p.Place == CaptionPlace::Above ? p.Row + 1 : p.Row;
+      const int lastColumn = p.Place == CaptionPlace::Left ? p.Column + 1 : p.Column;
+      if (b.Row >= p.Row && b.Row <= lastRow && b.Column <= lastColumn && p.Column < b.Column + b.ColumnSpan)
+        return false;
+    }
+  }
   constexpr std::size_t n = std::size(kPanelGroups);
   for (std::size_t i = 0; i < n; ++i) {
     const PanelGroup& a = kPanelGroups[i];

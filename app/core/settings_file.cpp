@@ -235,6 +235,8 @@ Json SettingsJson(const KeptSettings& settings, std::string_view format) {
     }
   }
   file[std::string(kDefaultTextureKey)] = settings.DefaultTexture;
+  // How the window builds is no part of what an export's landscape is.
+  if (format == kSettingsFormat) file[std::string(kLiveKey)] = settings.Live;
   return file;
 }
 
@@ -261,11 +263,19 @@ SettingsRead ReadSettings(std::string_view text, const std::string& fileName) {
                           Shown(value));
     read.Settings.DefaultTexture = value.get<std::string>();
   }
+  if (const auto entry = file.Index.find(std::string(kLiveKey)); entry != file.Index.end()) {
+    const Json& value = file.Entries[entry->second].Value;
+    if (!value.is_boolean())
+      throw SettingsError(fileName + ": " + QuotedText(kLiveKey) + " must be true or false, not " + Shown(value));
+    read.Settings.Live = value.get<bool>();
+  }
   if (!landscapeFile) {
     std::size_t unknown = 0;
     for (const Entry& entry : file.Entries) {
       const std::string& key = entry.Key;
-      if (key == "format" || key == "version" || key == kDefaultTextureKey || KeptControlNamed(key)) continue;
+      if (key == "format" || key == "version" || key == kDefaultTextureKey || key == kLiveKey ||
+          KeptControlNamed(key))
+        continue;
       if (++unknown <= kListedUnknownEntries)
         read.Warnings.push_back(fileName + ": unknown entry " + QuotedText(key) + " ignored");
     }

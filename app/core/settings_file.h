@@ -9,10 +9,13 @@
 //   spin box or trackbar, true or false for a check box, the item's key
 //   ("realistic") for the radio group; and "default-texture", the text of the
 //   default texture's file-name box (a bare name is looked up in the working
-//   folder, as the box's own text is).
+//   folder, as the box's own text is); and, in a settings file only,
+//   "live", whether the window's "Live" box beside "Apply" is on (true or false).
 // Every control of the panel is kept, also those that feed no landscape (the
 // tile scale, the "View" page, "Intensity", the "Credits" page), so that a file
-// brings the whole panel back.
+// brings the whole panel back. "Live" is no control of the panel: it says how
+// the window builds, not what, so undo does not step through it and an
+// export's landscape.json, which tells what its landscape is, leaves it out.
 //
 // Reading accepts two formats: "orvanta-settings", and "orvanta-landscape", the
 // landscape.json an export writes beside its files. Both carry "version" 1 and
@@ -40,6 +43,8 @@ inline constexpr std::string_view kLandscapeFileFormat = "orvanta-landscape";
 inline constexpr int kSettingsVersion = 1;
 // The entry holding the default texture's file name.
 inline constexpr std::string_view kDefaultTextureKey = "default-texture";
+// The entry holding whether the window's "Live" is on (true or false).
+inline constexpr std::string_view kLiveKey = "live";
 
 // What a settings file holds: the position of every control and the
 // default texture's file name (UTF-8). Starts at the controls' defaults.
@@ -58,6 +63,8 @@ class KeptSettings {
   PanelSettings Panel() const;
 
   std::string DefaultTexture;
+  // The window's "Live": its builds follow the controls. Off unless a file says so.
+  bool Live = false;
 
   bool operator==(const KeptSettings&) const = default;
 
@@ -66,7 +73,8 @@ class KeptSettings {
 };
 
 // The settings as a JSON object in the file's layout: "format" (format),
-// "version", then every control in table order, then "default-texture".
+// "version", then every control in table order, then "default-texture", and,
+// for the settings format, "live".
 // An export's landscape.json starts from SettingsJson(settings,
 // kLandscapeFileFormat) and appends its own entries after these.
 nlohmann::ordered_json SettingsJson(const KeptSettings& settings, std::string_view format = kSettingsFormat);

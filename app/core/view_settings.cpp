@@ -36,6 +36,11 @@ CameraPlacement CameraAfterBuild(const landscape::tGLCustomRandomHDS& landscape)
   return c;
 }
 
+platform::TVector3f SameMapPoint(const platform::TVector3f& p, int oldMapSize, int newMapSize) {
+  const long double ratio = static_cast<long double>(newMapSize) / oldMapSize;
+  return {static_cast<float>(p.x * ratio), p.y, static_cast<float>(p.z * ratio)};
+}
+
 float CameraHeightOverGround(float ground, float altitude, float cubeScaleY) {
   return static_cast<float>((static_cast<long double>(ground) + altitude) * cubeScaleY);
 }

@@ -74,6 +74,13 @@ struct CameraPlacement {
 // Expects a built landscape linked to its renderer.
 CameraPlacement CameraAfterBuild(const landscape::tGLCustomRandomHDS& landscape);
 
+// Where a camera at scene position p over a map of oldMapSize cells comes to
+// stand over the same point of the map when the landscape is replaced by one
+// of newMapSize cells (a preview by its full build): x and z scaled by
+// newMapSize / oldMapSize (the same point modulo the period of a cyclic
+// map), y kept for the next fly-over step to set. Expects sizes above 0.
+platform::TVector3f SameMapPoint(const platform::TVector3f& p, int oldMapSize, int newMapSize);
+
 // The camera's scene height when it flies altitude height units over ground
 // (the renderer's ground height under it) in a scene of Y scale cubeScaleY.
 float CameraHeightOverGround(float ground, float altitude, float cubeScaleY);

@@ -1,0 +1,168 @@
+// The main window's builds beside the view: a landscape built on the build
+// worker while the view keeps drawing and flying over the current one, which
+// it replaces once it is done; and "Live", which starts such builds as the
+// landscape controls change: a preview at the preview depth 100 ms after the
+// last change, the full depth once the controls have rested for a second.
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/core/cancellation.h"
+#include "app/core/preview_build.h"
+#include "app/core/view_settings.h"
+#include "app/dlgKestrinU.h"
+#include "app/error_report.h"
+#include "platform/gl/scene_viewer.h"
+
+namespace {
+
+// From the last change of a control to the preview build's start.
+constexpr int kLivePreviewDelayMs = 100;
+// From the last change to the full-depth build's start: the controls rest.
+constexpr int kLiveRestMs = 1000;
+// How often the bar of the build beside the view follows its progress.
+constexpr int kBesideProgressIntervalMs = 50;
+constexpr int kBesideBarHeight = 4;
+constexpr int kBesideBarWidth = 80;
+
+}  // namespace
+
+void TdlgKestrin::AddLiveControls(QHBoxLayout* strip) {
+  pbBesideBuild = new QProgressBar(Panel1);
+  pbBesideBuild->setObjectName(QStringLiteral("pbBesideBuild"));
+  pbBesideBuild->setRange(0, 100);
+  pbBesideBuild->setTextVisible(false);
+  pbBesideBuild->setFixedSize(kBesideBarWidth, kBesideBarHeight);
+  pbBesideBuild->setToolTip(QStringLiteral("A landscape is being built beside the view"));
+  pbBesideBuild->hide();
+  strip->addWidget(pbBesideBuild, 0, Qt::AlignVCenter);
+  ckLive = new QCheckBox(QStringLiteral("&Live"), Panel1);
+  ckLive->setObjectName(QStringLiteral("ckLive"));
+  ckLive->setToolTip(
+      QStringLiteral("Build the landscape as the controls change (Alt+L): a preview at once, the full depth once "
+                     "they rest"));
+  ckLive->setFocusPolicy(Qt::NoFocus);  // the arrow keys keep flying the camera
+  strip->addWidget(ckLive, 0, Qt::AlignVCenter);
+  connect(ckLive, &QCheckBox::toggled, this, [this] { app::Guarded([this] { ckLiveClick(); }); });
+
+  livePreviewTimer_.setSingleShot(true);
+  liveFullTimer_.setSingleShot(true);
+  connect(&livePreviewTimer_, &QTimer::timeout, this,
+          [this] { app::Guarded([this] { BuildBesideView(app::PreviewOf(ReadPanelSettings())); }); });
+  connect(&liveFullTimer_, &QTimer::timeout, this, [this] { app::Guarded([this] { BuildFullDepthBesideView(); }); });
+  // Undo and redo set the controls as a change of them does: with "Live", the
+  // landscape follows.
+  connect(this, &TdlgKestrin::ControlsChangedByHistory, this, [this] {
+    app::Guarded([this] {
+      if (btApply->isEnabled()) ScheduleLiveBuilds();
+    });
+  });
+  besideProgressTimer_.setInterval(kBesideProgressIntervalMs);
+  connect(&besideProgressTimer_, &QTimer::timeout, this, [this] {
+    if (besideJob_) pbBesideBuild->setValue(besideJob_->StepProgress());
+  });
+}
+
+void TdlgKestrin::ckLiveClick() {
+  if (!ckLive->isChecked()) {
+    StopBuildsBesideView();
+  } else if (btApply->isEnabled()) {
+    ScheduleLiveBuilds();  // changes made before "Live" was on follow too
+  }
+}
+
+void TdlgKestrin::ScheduleLiveBuilds() {
+  if (!ckLive || !ckLive->isChecked() || Building || Exporting) return;
+  fullDepthAfterPreview_ = false;  // the preview to come is of other controls
+  livePreviewTimer_.start(kLivePreviewDelayMs);
+  liveFullTimer_.start(kLiveRestMs);
+}
+
+void TdlgKestrin::BuildFullDepthBesideView() {
+  // Up to the preview depth the preview was the full build.
+  if (ReadPanelSettings().Depth <= app::kPreviewDepth) return;
+  // The preview of the same controls, still under way, is shown first: the
+  // full depth follows it rather than cancel it.
+  if (BuildingBesideView()) {
+    fullDepthAfterPreview_ = true;
+    return;
+  }
+  BuildBesideView(ReadPanelSettings());
+}
+
+void TdlgKestrin::BuildBesideView(const app::PanelSettings& settings) {
+  if (Building || Exporting) return;
+  fullDepthAfterPreview_ = false;
+  app::StandaloneLandscape::Sources sources;
+  try {
+    // Refused before it starts; the landscape on show stays, and so would an
+    // older build of other settings, which this one was to replace.
+    EnsureBuildFits(settings, /*mayTakeItsPlace=*/false);
+    sources = WorkerBuildSources(settings);
+  } catch (...) {
+    CancelBuildBesideView();
+    ThrowCurrentBuildFailure(settings.Depth);
+  }
+  // What the landscape will be exported as: the controls as they are, at the
+  // depth it is built at.
+  besideKept_ = ReadKeptSettings();
+  besideKept_.SetPosition(app::PanelControlNamed("seDepth"), settings.Depth);
+  besideJob_ = Worker.Submit({.Settings = settings,
+                              .Sources = std::move(sources),
+                              .Keep = {.LandCoverClasses = true},
+                              .OnDone =
+                                  [this] {
+                                    // Told on the worker; the landscape is taken on this thread.
+                                    QMetaObject::invokeMethod(
+                                        this, [this] { app::Guarded([this] { BesideBuildEnded(); }); },
+                                        Qt::QueuedConnection);
+                                  }});
+  pbBesideBuild->setValue(0);
+  pbBesideBuild->show();
+  besideProgressTimer_.start();
+}
+
+bool TdlgKestrin::BuildingBesideView() const { return besideJob_ != nullptr; }
+
+void TdlgKestrin::BesideBuildEnded() {
+  // The notice of a job that a newer one replaced, or of one taken already.
+  if (!besideJob_ || !besideJob_->Done()) return;
+  const std::shared_ptr<app::BuildJob> job = std::move(besideJob_);
+  besideProgressTimer_.stop();
+  pbBesideBuild->hide();
+  // "Apply" and an export stop the worker before they start; a landscape
+  // finished meanwhile is not theirs to lose.
+  if (Building || Exporting) return;
+  std::unique_ptr<app::StandaloneLandscape> built;
+  try {
+    built = job->TakeResult();
+  } catch (const app::OperationCancelled&) {
+    return;  // the landscape on show stays
+  } catch (...) {
+    fullDepthAfterPreview_ = false;
+    ThrowCurrentBuildFailure(besideKept_.Panel().Depth);
+  }
+  if (!built) return;
+  // "Apply" has something to do while the panel differs from what is on show
+  // (a preview's depth, or a change made while it was built).
+  btApply->setEnabled(app::KeptSettings(besideKept_.Panel(), {}) != app::KeptSettings(ReadPanelSettings(), {}));
+  AdoptBuiltLandscape(*built, besideKept_, CameraOnAdoption::OverTheSameMapPoint);
+  if (fullDepthAfterPreview_) BuildFullDepthBesideView();
+}
+
+void TdlgKestrin::CancelBuildBesideView() {
+  Worker.CancelAllAndWait();
+  besideJob_.reset();
+  besideProgressTimer_.stop();
+  if (pbBesideBuild) pbBesideBuild->hide();
+}
+
+void TdlgKestrin::StopBuildsBesideView() {
+  fullDepthAfterPreview_ = false;
+  livePreviewTimer_.stop();
+  liveFullTimer_.stop();
+  CancelBuildBesideView();
+}
