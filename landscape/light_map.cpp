@@ -196,6 +196,7 @@ void tGLCustomRandomHDS::ComputeLightMap() {
     CastShadows(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks, [&](int j, int shadowed) {
       TaskProgress = PercentageOf(j, MapSize);
       YieldToUserInterfaceTimes(shadowed);
+      CountWorkWithoutYields(MapSize + 1 - shadowed);
     });
   }
 

@@ -61,6 +61,8 @@ namespace yield_detail {
 // Yields left before the hook is due. In the static TLS block (initial-exec),
 // so that even a module loaded at run time reaches it without a call.
 extern thread_local constinit std::int64_t YieldsUntilHook __attribute__((tls_model("initial-exec")));
+// Whether the thread's hook is paced.
+extern thread_local constinit bool HookPaced __attribute__((tls_model("initial-exec")));
 // Runs the hook for the yields counted down to zero or below and sets the next count.
 void RunDueHook();
 }  // namespace yield_detail
@@ -72,6 +74,13 @@ inline void YieldToUserInterface() {
 // computed together.
 inline void YieldToUserInterfaceTimes(std::int64_t count) {
   if (count > 0 && (yield_detail::YieldsUntilHook -= count) <= 0) yield_detail::RunDueHook();
+}
+// Work of count points that make no yields of their own (the lit points of a
+// shadow march, which yields per shadowed point): a paced hook counts it as
+// that many yields, so that a long stretch of such work still lets it run; a
+// hook that sees every yield sees none here.
+inline void CountWorkWithoutYields(std::int64_t count) {
+  if (yield_detail::HookPaced) YieldToUserInterfaceTimes(count);
 }
 
 }  // namespace landscape
