@@ -215,6 +215,21 @@ class LiveTest : public QObject {
     QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
   }
 
+  // A change after a rest is built at once; changes that follow it closely
+  // (a drag) are gathered into one preview of where the drag rests.
+  void aChangeAfterARestIsBuiltAtOnceAndADragWhereItRests() {
+    W().ckLive->setChecked(true);
+    const int roughness = W().tbRoughness->value();
+    W().tbRoughness->setValue(roughness + 1);
+    QVERIFY(W().BuildingBesideView());  // not after a delay
+    for (int step = 2; step <= 4; ++step) W().tbRoughness->setValue(roughness + step);
+    const float rested = static_cast<float>((roughness + 4) / 10.0L);
+    const qint64 rests =
+        WaitUntil([&] { return !W().BuildingBesideView() && W().Landscape->Roughness() == rested; });
+    QVERIFY2(rests >= 0, qPrintable(session_->Errors.Messages.join('\n')));
+    QVERIFY(session_->Errors.Messages.isEmpty());
+  }
+
   void withLiveOffAChangeBuildsNothing() {
     const landscape::tGLFractalHDS* before = W().Landscape.get();
     W().tbRoughness->setValue(W().tbRoughness->value() + 1);

@@ -131,8 +131,6 @@ bool BuildWorker::ThreadRunning() const {
 
 void BuildWorker::Run(std::stop_token stop) {
   landscape::SetYieldHook(&WorkerYield, landscape::YieldPace::Paced);
-  std::optional<landscape::KeepToOneCore> oneCore;
-  if (cores_ == WorkerCores::One) oneCore.emplace();
   for (;;) {
     std::shared_ptr<BuildJob> job;
     {
@@ -146,13 +144,15 @@ void BuildWorker::Run(std::stop_token stop) {
       queue_.pop_front();
       running_ = job;
     }
-    Build(*job);
+    Build(*job, job->request_.Cores.value_or(cores_));
     std::lock_guard lock(mutex_);
     running_.reset();
   }
 }
 
-void BuildWorker::Build(BuildJob& job) {
+void BuildWorker::Build(BuildJob& job, WorkerCores cores) {
+  std::optional<landscape::KeepToOneCore> oneCore;
+  if (cores == WorkerCores::One) oneCore.emplace();
   std::unique_ptr<StandaloneLandscape> built;
   std::exception_ptr failure;
   tJob = &job;

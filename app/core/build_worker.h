@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,12 @@
 #include "app/core/panel_controls.h"
 
 namespace app {
+
+// How many cores a worker's builds take.
+enum class WorkerCores {
+  One,   // the build on the worker's thread alone: the other core stays with a window that draws meanwhile
+  Both,  // the build's steps shared with a helper thread, as on the calling thread
+};
 
 // What the worker builds: a StandaloneLandscape from Settings, as
 // StandaloneLandscape::Build builds it from Sources, keeping Keep.
@@ -50,6 +57,8 @@ struct BuildRequest {
   // handle says Done: tells another thread to come and take the result. Must
   // not throw and must not wait for the worker.
   std::function<void()> OnDone{};
+  // The cores this build takes; the worker's own choice when not set.
+  std::optional<WorkerCores> Cores{};
 };
 
 // The handle of one submitted build. Shared by the submitter and the worker;
@@ -89,12 +98,6 @@ class BuildJob {
   std::exception_ptr failure_;
 };
 
-// How many cores a worker's builds take.
-enum class WorkerCores {
-  One,   // the build on the worker's thread alone: the other core stays with a window that draws meanwhile
-  Both,  // the build's steps shared with a helper thread, as on the calling thread
-};
-
 class BuildWorker {
  public:
   explicit BuildWorker(WorkerCores cores = WorkerCores::One) : cores_(cores) {}
@@ -119,7 +122,7 @@ class BuildWorker {
 
  private:
   void Run(std::stop_token stop);
-  static void Build(BuildJob& job);
+  static void Build(BuildJob& job, WorkerCores cores);
 
   const WorkerCores cores_;
   mutable std::mutex mutex_;
