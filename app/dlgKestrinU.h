@@ -500,6 +500,7 @@ class TdlgKestrin : public QWidget {
   QTimer liveFullTimer_;
   QTimer besideProgressTimer_;  // the bar follows the build beside the view
   std::shared_ptr<app::BuildJob> besideJob_;
+  bool livePreviewPending_ = false;     // changes came while the preview timer ran
   bool fullDepthAfterPreview_ = false;  // the rest came while the preview was under way
   app::KeptSettings besideKept_;  // what the build beside the view is built from
 };

@@ -1,14 +1,16 @@
 // The main window's builds beside the view: a landscape built on the build
 // worker while the view keeps drawing and flying over the current one, which
 // it replaces once it is done; and "Live", which starts such builds as the
-// landscape controls change: a preview at the preview depth 100 ms after the
-// last change, the full depth once the controls have rested for a second.
+// landscape controls change: a preview at the preview depth at the first
+// change after a rest and 100 ms after the last of the changes that follow it
+// closely, the full depth once the controls have rested for a second.
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <utility>
 
 #include "app/core/cancellation.h"
 #include "app/core/preview_build.h"
@@ -19,7 +21,8 @@
 
 namespace {
 
-// From the last change of a control to the preview build's start.
+// From the last of changes that follow each other closely to the preview
+// build's start.
 constexpr int kLivePreviewDelayMs = 100;
 // From the last change to the full-depth build's start: the controls rest.
 constexpr int kLiveRestMs = 1000;
@@ -50,8 +53,10 @@ void TdlgKestrin::AddLiveControls(QHBoxLayout* strip) {
 
   livePreviewTimer_.setSingleShot(true);
   liveFullTimer_.setSingleShot(true);
-  connect(&livePreviewTimer_, &QTimer::timeout, this,
-          [this] { app::Guarded([this] { BuildBesideView(app::PreviewOf(ReadPanelSettings())); }); });
+  connect(&livePreviewTimer_, &QTimer::timeout, this, [this] {
+    if (!std::exchange(livePreviewPending_, false)) return;
+    app::Guarded([this] { BuildBesideView(app::PreviewOf(ReadPanelSettings())); });
+  });
   connect(&liveFullTimer_, &QTimer::timeout, this, [this] { app::Guarded([this] { BuildFullDepthBesideView(); }); });
   // Undo and redo set the controls as a change of them does: with "Live", the
   // landscape follows.
@@ -77,8 +82,20 @@ void TdlgKestrin::ckLiveClick() {
 void TdlgKestrin::ScheduleLiveBuilds() {
   if (!ckLive || !ckLive->isChecked() || Building || Exporting) return;
   fullDepthAfterPreview_ = false;  // the preview to come is of other controls
-  livePreviewTimer_.start(kLivePreviewDelayMs);
   liveFullTimer_.start(kLiveRestMs);
+  if (livePreviewTimer_.isActive()) {
+    // A change within the delay of the one before (a drag, a typed number):
+    // one preview of them all, the delay after the last.
+    livePreviewPending_ = true;
+    livePreviewTimer_.start(kLivePreviewDelayMs);
+    return;
+  }
+  // The first change after the controls rested: its preview at once, and
+  // the changes that follow within the delay gathered.
+  livePreviewPending_ = false;
+  livePreviewTimer_.start(kLivePreviewDelayMs);
+  // A refusal is said as the timer's would be, and the change itself stands.
+  app::Guarded([this] { BuildBesideView(app::PreviewOf(ReadPanelSettings())); });
 }
 
 void TdlgKestrin::BuildFullDepthBesideView() {
@@ -119,7 +136,13 @@ void TdlgKestrin::BuildBesideView(const app::PanelSettings& settings) {
                                     QMetaObject::invokeMethod(
                                         this, [this] { app::Guarded([this] { BesideBuildEnded(); }); },
                                         Qt::QueuedConnection);
-                                  }});
+                                  },
+                              // A build no deeper than a preview is over in tens of
+                              // milliseconds on both cores and wanted on screen at
+                              // once; a deeper one keeps to one core, so that the
+                              // view keeps flying meanwhile.
+                              .Cores = settings.Depth <= app::kPreviewDepth ? app::WorkerCores::Both
+                                                                              : app::WorkerCores::One});
   pbBesideBuild->setValue(0);
   pbBesideBuild->show();
   besideProgressTimer_.start();

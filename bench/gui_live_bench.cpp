@@ -128,9 +128,11 @@ int main(int argc, char** argv) {
   dlgKestrin->show();
   dlgKestrin->seDepth->SetValue(kDepth);
   app::Guarded([] { dlgKestrin->FormActivate(); });
-  // The first frames of the landscape (its textures uploaded) before anything is measured.
+  // The landscape's first frame (its textures uploaded) before anything is
+  // measured. The view draws only when something changes, so waiting for more
+  // frames than that would only wait out RunUntil's minute.
   const qint64 frames = dlgKestrin->SceneViewer1->FramesDrawn();
-  RunUntil([&] { return dlgKestrin->SceneViewer1->FramesDrawn() > frames + 5; });
+  RunUntil([&] { return dlgKestrin->SceneViewer1->FramesDrawn() > frames; });
   if (!failure.isEmpty() || !dlgKestrin->Landscape) {
     std::fprintf(stderr, "gui_live_bench: the first build failed: %s\n", failure.toUtf8().constData());
     return 1;

@@ -1,7 +1,9 @@
 // The longest stretch a default build, and the export of every kind of file
 // after it, run without yielding, at depth 7 and 10: how long the window may
 // stay frozen, and how late a cancel may be acted on. Reported per build or
-// export as the longest gap and the task it fell in.
+// export as the longest gap and the task it fell in. A build also with its
+// hook paced as the programs install theirs: then the gaps are those between
+// the hook's runs, which the window and a cancel of the build worker see.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,6 +55,7 @@ void ReportGaps(benchmark::State& state, const std::map<std::string, double>& lo
 void DefaultBuild(benchmark::State& state) {
   app::PanelSettings settings;
   settings.Depth = static_cast<int>(state.range(0));
+  const landscape::YieldPace pace = state.range(1) ? landscape::YieldPace::Paced : landscape::YieldPace::EveryYield;
   std::map<std::string, double> longest;
   for (auto _ : state) {
     state.PauseTiming();
@@ -60,7 +63,7 @@ void DefaultBuild(benchmark::State& state) {
     app::PrepareLandscape(build.Landscape, build.Renderer, settings, nullptr, {});
     GapWatch watch{&build.Landscape, Clock::now(), {}, {}};
     Watch = &watch;
-    landscape::SetYieldHook([] { Watch->Yielded(); });
+    landscape::SetYieldHook([] { Watch->Yielded(); }, pace);
     state.ResumeTiming();
     app::BuildLandscape(build.Landscape, {ORVANTA_ASSETS_DIR}, app::ImageLoading::WhenTheSchemeReadsThem);
     watch.Yielded();  // the stretch after the last yield
@@ -72,7 +75,10 @@ void DefaultBuild(benchmark::State& state) {
   }
   ReportGaps(state, longest);
 }
-BENCHMARK(DefaultBuild)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DefaultBuild)
+    ->ArgNames({"depth", "paced"})
+    ->ArgsProduct({{7, 10, 11}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ExportEveryKind(benchmark::State& state) {
   app::PanelSettings settings;

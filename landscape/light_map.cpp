@@ -186,6 +186,7 @@ void tGLCustomRandomHDS::ComputeLightMap() {
   if (Shadows) {
     TaskName = "Shadow casting";
     TaskProgress = 0;
+    RestartYieldPacing();
     const TGLCoordinates& scale = RendererScale();
     const TVector4f step{towardsLight.x * scale.x,
                          static_cast<float>(static_cast<long double>(towardsLight.y) * 128.0L / scale.y),
@@ -195,12 +196,14 @@ void tGLCustomRandomHDS::ComputeLightMap() {
     CastShadows(HeightMap, MapSize, EdgeRule(MapSize, Cyclic()), step, reach, blocks, [&](int j, int shadowed) {
       TaskProgress = PercentageOf(j, MapSize);
       YieldToUserInterfaceTimes(shadowed);
+      CountWorkWithoutYields(MapSize + 1 - shadowed);
     });
   }
 
   if (LightSmoothing) {
     TaskName = "Light-map smoothing";
     TaskProgress = 0;
+    RestartYieldPacing();
     SmoothLightMap(
         LightMap.Data(), n, ts - 1, ordinary, [&](int pass) { TaskProgress = PercentageOf(pass, ts); },
         &YieldToUserInterfaceTimes);

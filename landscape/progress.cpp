@@ -30,6 +30,7 @@ thread_local HookState tHook;
 
 namespace yield_detail {
 thread_local constinit std::int64_t YieldsUntilHook = kNoHookCount;
+thread_local constinit bool HookPaced = false;
 
 void RunDueHook() {
   HookState& s = tHook;
@@ -66,6 +67,14 @@ void RunDueHook() {
 void SetYieldHook(YieldHook hook, YieldPace pace) {
   tHook = HookState{hook, pace, 1, Clock::now(), {}};
   yield_detail::YieldsUntilHook = hook ? 1 : kNoHookCount;
+  yield_detail::HookPaced = hook && pace == YieldPace::Paced;
+}
+
+void RestartYieldPacing() {
+  HookState& s = tHook;
+  if (!s.Hook || s.Pace != YieldPace::Paced) return;
+  s.Counts.Yields += static_cast<std::uint64_t>(s.Batch - yield_detail::YieldsUntilHook);
+  s.Batch = yield_detail::YieldsUntilHook = 1;
 }
 
 YieldCounts YieldCountsOfThisThread() { return tHook.Counts; }

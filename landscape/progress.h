@@ -44,6 +44,12 @@ enum class YieldPace {
 // count afresh.
 void SetYieldHook(YieldHook hook, YieldPace pace = YieldPace::EveryYield);
 
+// A step begins whose yields may come at another rate than the last one's
+// (per row after per point, say): a paced hook runs at the calling thread's
+// next yield and measures the rate afresh, so that a slow step after a fast
+// one does not run a fast step's whole count before the hook is run.
+void RestartYieldPacing();
+
 // What the calling thread's yields did since its hook was installed.
 struct YieldCounts {
   std::uint64_t Yields = 0;     // yields counted at the hook's runs
@@ -55,6 +61,8 @@ namespace yield_detail {
 // Yields left before the hook is due. In the static TLS block (initial-exec),
 // so that even a module loaded at run time reaches it without a call.
 extern thread_local constinit std::int64_t YieldsUntilHook __attribute__((tls_model("initial-exec")));
+// Whether the thread's hook is paced.
+extern thread_local constinit bool HookPaced __attribute__((tls_model("initial-exec")));
 // Runs the hook for the yields counted down to zero or below and sets the next count.
 void RunDueHook();
 }  // namespace yield_detail
@@ -66,6 +74,13 @@ inline void YieldToUserInterface() {
 // computed together.
 inline void YieldToUserInterfaceTimes(std::int64_t count) {
   if (count > 0 && (yield_detail::YieldsUntilHook -= count) <= 0) yield_detail::RunDueHook();
+}
+// Work of count points that make no yields of their own (the lit points of a
+// shadow march, which yields per shadowed point): a paced hook counts it as
+// that many yields, so that a long stretch of such work still lets it run; a
+// hook that sees every yield sees none here.
+inline void CountWorkWithoutYields(std::int64_t count) {
+  if (yield_detail::HookPaced) YieldToUserInterfaceTimes(count);
 }
 
 }  // namespace landscape

@@ -146,6 +146,7 @@ float tGLCustomRandomHDS::InnerExtentY() const {
 
 void tGLCustomRandomHDS::RunStep(const char* name, void (tGLCustomRandomHDS::*step)()) {
   if (OnPipelineStep) OnPipelineStep(name);
+  RestartYieldPacing();
   (this->*step)();
 }
 

@@ -153,7 +153,10 @@ class LiveTest : public QObject {
     QCOMPARE(W().SceneViewer1->Camera.Direction.x, direction.x);
     QVERIFY(W().btApply->isEnabled());  // the full depth is still to come
     const qint64 full = WaitUntil([&] { return shows(10); });
-    QVERIFY(full >= 0);
+    QVERIFY2(full >= 0, qPrintable(QStringLiteral("depth %1 on show, %2 beside the view; %3")
+                                       .arg(W().Landscape ? W().Landscape->Depth() : -1)
+                                       .arg(W().BuildingBesideView() ? "a build" : "nothing")
+                                       .arg(session_->Errors.Messages.join('\n'))));
     std::printf("live at depth 10: preview (depth %d) on show %lld ms after the change, the full landscape %lld ms "
                 "after it\n",
                 app::kPreviewDepth, static_cast<long long>(preview), static_cast<long long>(preview + full));
@@ -210,6 +213,21 @@ class LiveTest : public QObject {
     W().RedoControls();
     QVERIFY(WaitUntil([&] { return W().Landscape->Roughness() > roughness; }) >= 0);
     QVERIFY2(session_->Errors.Messages.isEmpty(), qPrintable(session_->Errors.Messages.join('\n')));
+  }
+
+  // A change after a rest is built at once; changes that follow it closely
+  // (a drag) are gathered into one preview of where the drag rests.
+  void aChangeAfterARestIsBuiltAtOnceAndADragWhereItRests() {
+    W().ckLive->setChecked(true);
+    const int roughness = W().tbRoughness->value();
+    W().tbRoughness->setValue(roughness + 1);
+    QVERIFY(W().BuildingBesideView());  // not after a delay
+    for (int step = 2; step <= 4; ++step) W().tbRoughness->setValue(roughness + step);
+    const float rested = static_cast<float>((roughness + 4) / 10.0L);
+    const qint64 rests =
+        WaitUntil([&] { return !W().BuildingBesideView() && W().Landscape->Roughness() == rested; });
+    QVERIFY2(rests >= 0, qPrintable(session_->Errors.Messages.join('\n')));
+    QVERIFY(session_->Errors.Messages.isEmpty());
   }
 
   void withLiveOffAChangeBuildsNothing() {

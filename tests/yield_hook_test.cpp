@@ -91,6 +91,17 @@ TEST_F(YieldHook, PacedRunsSeldomForFastYieldsAndNoticesASlowStepSoon) {
   EXPECT_LE(slowYields, 1024 + 20);
 }
 
+TEST_F(YieldHook, APacedHookRunsAtTheFirstYieldOfANewStep) {
+  landscape::SetYieldHook(&Count, landscape::YieldPace::Paced);
+  const Clock::time_point start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(5))
+    for (int i = 0; i < 1000; ++i) landscape::YieldToUserInterface();
+  const int runs = gRuns;
+  landscape::RestartYieldPacing();
+  landscape::YieldToUserInterface();
+  EXPECT_EQ(gRuns, runs + 1);
+}
+
 TEST_F(YieldHook, WithoutAHookYieldsDoNothing) {
   landscape::SetYieldHook(&Count);
   landscape::SetYieldHook(nullptr);

@@ -5,7 +5,6 @@
 
 #include "app/core/build_turn.h"
 #include "app/core/cancellation.h"
-#include "app/core/yield_pacing.h"
 #include "landscape/both_cores.h"
 #include "landscape/progress.h"
 
@@ -17,9 +16,6 @@ namespace {
 thread_local BuildJob* tJob = nullptr;
 thread_local std::atomic<int>* tProgress = nullptr;
 thread_local const landscape::tGLCustomRandomHDS* tBuilding = nullptr;
-// The worker's progress is published at paced reads, as the window's hook
-// runs its events: most yields only count down.
-thread_local constinit YieldPacing tPacing;
 
 }  // namespace
 
@@ -71,16 +67,12 @@ void BuildJob::End(std::unique_ptr<StandaloneLandscape> result, std::exception_p
 
 namespace {
 
-// The worker's yield hook: the job's cancel request acted on at every call
-// (a load of a flag that is written once), and the step's progress published
-// for the submitter about every half millisecond, as a store to a line that
-// the window reads costs far more. Pacing the cancel check too would let a
-// step that yields rarely after one that yielded often run up to a whole
-// batch of its calls past a cancel.
+// The worker's yield hook, run paced (about every half millisecond of work):
+// the step's progress published for the submitter, and the job's cancel
+// request acted on.
 void WorkerYield() {
-  if (tJob && tJob->CancelRequested()) throw OperationCancelled();
-  if (!tPacing.ReadClockNow()) return;
   if (tBuilding) tProgress->store(tBuilding->TaskProgress, std::memory_order_relaxed);
+  if (tJob && tJob->CancelRequested()) throw OperationCancelled();
 }
 
 }  // namespace
@@ -138,9 +130,7 @@ bool BuildWorker::ThreadRunning() const {
 }
 
 void BuildWorker::Run(std::stop_token stop) {
-  landscape::SetYieldHook(&WorkerYield);
-  std::optional<landscape::KeepToOneCore> oneCore;
-  if (cores_ == WorkerCores::One) oneCore.emplace();
+  landscape::SetYieldHook(&WorkerYield, landscape::YieldPace::Paced);
   for (;;) {
     std::shared_ptr<BuildJob> job;
     {
@@ -154,13 +144,15 @@ void BuildWorker::Run(std::stop_token stop) {
       queue_.pop_front();
       running_ = job;
     }
-    Build(*job);
+    Build(*job, job->request_.Cores.value_or(cores_));
     std::lock_guard lock(mutex_);
     running_.reset();
   }
 }
 
-void BuildWorker::Build(BuildJob& job) {
+void BuildWorker::Build(BuildJob& job, WorkerCores cores) {
+  std::optional<landscape::KeepToOneCore> oneCore;
+  if (cores == WorkerCores::One) oneCore.emplace();
   std::unique_ptr<StandaloneLandscape> built;
   std::exception_ptr failure;
   tJob = &job;

@@ -9,10 +9,10 @@
 // job. Builds on the worker take the program's build turn (build_turn.h), so
 // they never run beside a build on the window's thread or another worker's.
 //
-// The worker's builds yield through a hook of the worker's own, which looks
-// at the job's cancel request at every call (so a cancel acts within a few
-// milliseconds) and publishes the running step's progress at the pace of the
-// window's hook (yield_pacing.h); the window's hook never runs here.
+// The worker's builds yield through a hook of the worker's own, paced as the
+// window's (landscape/progress.h), which looks at the job's cancel request (so
+// a cancel acts within a few milliseconds) and publishes the running step's
+// progress; the window's hook never runs here.
 // Unless told otherwise, the worker's builds keep to the worker's thread, so
 // that the other core stays with a window that draws meanwhile. Each build
 // makes its own landscape, renderer and material library, so the
@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,12 @@
 #include "app/core/panel_controls.h"
 
 namespace app {
+
+// How many cores a worker's builds take.
+enum class WorkerCores {
+  One,   // the build on the worker's thread alone: the other core stays with a window that draws meanwhile
+  Both,  // the build's steps shared with a helper thread, as on the calling thread
+};
 
 // What the worker builds: a StandaloneLandscape from Settings, as
 // StandaloneLandscape::Build builds it from Sources, keeping Keep.
@@ -50,6 +57,8 @@ struct BuildRequest {
   // handle says Done: tells another thread to come and take the result. Must
   // not throw and must not wait for the worker.
   std::function<void()> OnDone{};
+  // The cores this build takes; the worker's own choice when not set.
+  std::optional<WorkerCores> Cores{};
   // Runs on the worker just before the build, on the landscape about to be
   // built (to start a clock of its steps, say). What it throws is the job's
   // failure, and the build does not start.
@@ -93,12 +102,6 @@ class BuildJob {
   std::exception_ptr failure_;
 };
 
-// How many cores a worker's builds take.
-enum class WorkerCores {
-  One,   // the build on the worker's thread alone: the other core stays with a window that draws meanwhile
-  Both,  // the build's steps shared with a helper thread, as on the calling thread
-};
-
 class BuildWorker {
  public:
   explicit BuildWorker(WorkerCores cores = WorkerCores::One) : cores_(cores) {}
@@ -123,7 +126,7 @@ class BuildWorker {
 
  private:
   void Run(std::stop_token stop);
-  static void Build(BuildJob& job);
+  static void Build(BuildJob& job, WorkerCores cores);
 
   const WorkerCores cores_;
   mutable std::mutex mutex_;
