@@ -172,7 +172,10 @@ void TdlgKestrin::BesideBuildEnded() {
   // "Apply" has something to do while the panel differs from what is on show
   // (a preview's depth, or a change made while it was built).
   btApply->setEnabled(app::KeptSettings(besideKept_.Panel(), {}) != app::KeptSettings(ReadPanelSettings(), {}));
-  AdoptBuiltLandscape(*built, besideKept_, CameraOnAdoption::OverTheSameMapPoint);
+  // A copy: a change of the controls handled while the landscape is taken
+  // over may start the next build, which sets besideKept_ anew.
+  const app::KeptSettings kept = besideKept_;
+  AdoptBuiltLandscape(*built, kept, CameraOnAdoption::OverTheSameMapPoint);
   if (fullDepthAfterPreview_) BuildFullDepthBesideView();
 }
 
