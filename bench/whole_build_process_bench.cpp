@@ -6,60 +6,17 @@
 // used and its peak resident memory. ORVANTA_GEN in the environment names
 // another orvanta-gen to time (another build of it, for a comparison).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace {
-
-struct Run {
-  double Seconds = 0;
-  rusage Usage{};
-  std::string Output;
-  bool Ok = false;
-};
-
-// Runs orvanta-gen with args and collects what it wrote to its standard output.
-Run RunGenerator(const std::vector<std::string>& args) {
-  Run run;
-  int out[2];
-  if (pipe(out) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned == 0) {
-    char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) run.Output.append(buffer, got);
-    int status = 0;
-    if (wait4(pid, &status, 0, &run.Usage) == pid) run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  close(out[0]);
-  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return run;
-}
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
 
 void WholeBuildProcess(benchmark::State& state) {
   const char* generator = std::getenv("ORVANTA_GEN");
@@ -68,7 +25,7 @@ void WholeBuildProcess(benchmark::State& state) {
   std::map<std::string, double> steps;
   double cpu = 0, peakMegabytes = 0;
   for (auto _ : state) {
-    const Run run = RunGenerator(args);
+    const bench::ChildRun run = bench::RunChild(args);
     if (!run.Ok) {
       state.SkipWithError("orvanta-gen failed");
       return;
@@ -76,7 +33,7 @@ void WholeBuildProcess(benchmark::State& state) {
     state.SetIterationTime(run.Seconds);
     const nlohmann::json summary = nlohmann::json::parse(run.Output);
     for (const auto& [step, seconds] : summary.at("seconds").items()) steps[step] += seconds.get<double>();
-    cpu += Seconds(run.Usage.ru_utime) + Seconds(run.Usage.ru_stime);
+    cpu += bench::CpuSeconds(run.Usage);
     peakMegabytes = std::max(peakMegabytes, static_cast<double>(run.Usage.ru_maxrss) / 1024.0);
   }
   const auto average = benchmark::Counter::kAvgIterations;

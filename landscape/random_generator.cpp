@@ -3,7 +3,7 @@
 namespace landscape {
 
 std::uint32_t RandSeed = 0;
-thread_local constinit std::uint32_t* ActiveRandomState = &RandSeed;
+[[gnu::tls_model("initial-exec")]] thread_local constinit std::uint32_t* ActiveRandomState = &RandSeed;
 
 void SeedRandom(std::int32_t seed) {
   RandSeed = static_cast<std::uint32_t>(seed);

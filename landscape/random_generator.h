@@ -20,8 +20,12 @@ inline constexpr std::uint32_t kRandMultiplier = 134775813u;
 inline constexpr std::uint32_t kRandIncrement = 1u;
 
 // The state that draws on this thread advance: RandSeed unless a DrawFromState
-// of this thread says otherwise.
-extern thread_local constinit std::uint32_t* ActiveRandomState;
+// of this thread says otherwise. Read at every draw, so it is kept in the
+// static thread-local block (initial-exec): one instruction away also in the
+// Python module, a shared object loaded at run time, where the general model
+// costs a call into the dynamic loader at every access. A pointer fits in the
+// room the C library keeps for such modules.
+[[gnu::tls_model("initial-exec")]] extern thread_local constinit std::uint32_t* ActiveRandomState;
 
 // The number a draw that leaves the generator at state yields: exact as a double.
 inline double DrawnNumber(std::uint32_t state) { return static_cast<double>(state) * (1.0 / 4294967296.0); }

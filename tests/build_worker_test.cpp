@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "app/core/build_summary.h"
 #include "app/core/build_turn.h"
 #include "app/core/build_worker.h"
 #include "app/core/cancellation.h"
@@ -186,6 +188,41 @@ TEST(BuildWorker, AFailureIsHandedToTheSubmitterAndTheWorkerGoesOn) {
   const std::shared_ptr<app::BuildJob> next = worker.Submit(Request(AtDepth(5)));
   next->Wait();
   EXPECT_TRUE(next->TakeResult());
+}
+
+TEST(BuildWorker, StartRunsOnTheWorkerBeforeTheBuildOnTheLandscapeHandedOver) {
+  // A clock of the steps started there sees every step of the build, as a
+  // caller on its own thread starts one before building.
+  app::BuildWorker worker;
+  app::BuildRequest request = Request(AtDepth(6));
+  std::thread::id startThread;
+  const app::StandaloneLandscape* started = nullptr;
+  std::optional<app::StepClock> clock;
+  request.Start = [&](app::StandaloneLandscape& l) {
+    startThread = std::this_thread::get_id();
+    started = &l;
+    clock.emplace(l.Landscape);
+  };
+  const std::shared_ptr<app::BuildJob> job = worker.Submit(std::move(request));
+  job->Wait();
+  const std::unique_ptr<app::StandaloneLandscape> built = job->TakeResult();
+  ASSERT_TRUE(built);
+  EXPECT_EQ(started, built.get());
+  EXPECT_NE(startThread, std::this_thread::get_id());
+
+  std::optional<app::StepClock> clockHere;
+  app::StandaloneLandscape here;
+  clockHere.emplace(here.Landscape);
+  here.Build(AtDepth(6), {.ImagesFolder = ORVANTA_ASSETS_DIR});
+  ASSERT_FALSE(clockHere->Steps().empty());
+  ASSERT_EQ(clock->Steps().size(), clockHere->Steps().size());
+  for (std::size_t k = 0; k < clock->Steps().size(); ++k) EXPECT_EQ(clock->Steps()[k].Step, clockHere->Steps()[k].Step);
+
+  app::BuildRequest failing = Request(AtDepth(6));
+  failing.Start = [](app::StandaloneLandscape&) { throw std::runtime_error("clock failed"); };
+  const std::shared_ptr<app::BuildJob> failed = worker.Submit(std::move(failing));
+  failed->Wait();
+  EXPECT_THROW(failed->TakeResult(), std::runtime_error);
 }
 
 TEST(BuildWorker, DestroyedWhileBuildingJoinsItsThread) {

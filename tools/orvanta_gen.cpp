@@ -5,16 +5,15 @@
 
 #include <csignal>
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/core/build_summary.h"
 #include "app/core/landscape_build.h"
 #include "app/core/landscape_export.h"
 #include "app/core/settings_file.h"
@@ -70,12 +69,6 @@ int Fail(bool terminal, const std::string& message) {
   return signal != 0 ? landscape::ExitCodeOfSignal(signal) : 1;
 }
 
-std::string JsonNumber(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,16 +86,7 @@ int main(int argc, char** argv) {
     app::StandaloneLandscape built;
     landscape::tGLFractalHDS& l = built.Landscape;
 
-    std::vector<std::pair<std::string, double>> stepSeconds;
-    auto stepStart = std::chrono::steady_clock::now();
-    std::string currentStep;
-    l.OnPipelineStep = [&](const char* step) {
-      const auto now = std::chrono::steady_clock::now();
-      if (!currentStep.empty())
-        stepSeconds.emplace_back(currentStep, std::chrono::duration<double>(now - stepStart).count());
-      currentStep = step ? step : "";
-      stepStart = now;
-    };
+    const app::StepClock clock(l);
     gShowProgress = terminal;
     gProgressLandscape = &l;
     landscape::SetYieldHook(&YieldOnCommandLine, landscape::YieldPace::Paced);
@@ -132,23 +116,7 @@ int main(int argc, char** argv) {
       const app::MapPicture map = app::MakeMapPicture(l, built.Library, options.MapSide);
       exporting::WriteRgbPng(*options.MapFile, map.Width, map.Height, map.Rgb);
     }
-    if (options.Summary) {
-      // min_height and max_height are the engine's bounds of the fractal fill;
-      // the landscape's own range, after shaping, is heights_min .. heights_max.
-      const exporting::HeightBounds heights = exporting::BoundsOf(l.HeightMap);
-      std::string json = "{\"map_size\": " + std::to_string(l.MapSize) +
-                         ", \"min_height\": " + JsonNumber(l.MinHeight) +
-                         ", \"max_height\": " + JsonNumber(l.MaxHeight) +
-                         ", \"heights_min\": " + JsonNumber(heights.Lowest) +
-                         ", \"heights_max\": " + JsonNumber(heights.Highest) +
-                         ", \"tile_size\": " + std::to_string(built.Renderer.TileSize()) + ", \"seconds\": {";
-      for (std::size_t i = 0; i < stepSeconds.size(); ++i) {
-        if (i) json += ", ";
-        json += "\"" + stepSeconds[i].first + "\": " + JsonNumber(stepSeconds[i].second);
-      }
-      json += "}}";
-      std::puts(json.c_str());
-    }
+    if (options.Summary) std::puts(app::BuildSummaryJson(built, clock.Steps()).c_str());
   } catch (const std::bad_alloc&) {
     return Fail(terminal, landscape::NotEnoughMemoryMessage(panel.Depth));
   } catch (const std::exception& e) {

@@ -160,6 +160,7 @@ void BuildWorker::Build(BuildJob& job, WorkerCores cores) {
   try {
     if (job.CancelRequested()) throw OperationCancelled();
     built = std::make_unique<StandaloneLandscape>();
+    if (job.request_.Start) job.request_.Start(*built);
     {
       const BuildTurn turn(job.cancel_);
       tBuilding = &built->Landscape;

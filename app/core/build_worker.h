@@ -59,6 +59,10 @@ struct BuildRequest {
   std::function<void()> OnDone{};
   // The cores this build takes; the worker's own choice when not set.
   std::optional<WorkerCores> Cores{};
+  // Runs on the worker just before the build, on the landscape about to be
+  // built (to start a clock of its steps, say). What it throws is the job's
+  // failure, and the build does not start.
+  std::function<void(StandaloneLandscape&)> Start{};
 };
 
 // The handle of one submitted build. Shared by the submitter and the worker;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "app/core/texture_image_search.h"
@@ -77,24 +78,43 @@ float SlopeDegrees(float ny) {
   return arc * 57.29578f;
 }
 
+// The memo of Remembered<Value, f>: f(ny) for the last values of ny seen,
+// in slots picked by a hash of ny's bits.
+template <typename Value, Value (*f)(float)>
+struct Memo {
+  static constexpr int kSlots = 1024;
+  std::uint32_t key[kSlots];
+  Value value[kSlots];
+  Memo() {
+    const Value zero = f(0.0f);
+    for (int k = 0; k < kSlots; ++k) {
+      key[k] = 0;  // the bits of +0
+      value[k] = zero;
+    }
+  }
+};
+
+// The calling thread's memo, made on its first call and freed when the
+// thread ends. Out of the way of Remembered's inlined fast path.
+template <typename Value, Value (*f)(float)>
+[[gnu::noinline]] Memo<Value, f>* MemoOfThisThread() {
+  thread_local const std::unique_ptr<Memo<Value, f>> memo = std::make_unique<Memo<Value, f>>();
+  return memo.get();
+}
+
 // Remembers f(ny) for the last values of ny seen: all texels of a map point
 // share its normal, and the texels of a tile revisit the same points row after
-// row. One memo per thread.
+// row. One memo per thread, on the heap, found through a plain pointer in the
+// static thread-local block (initial-exec). The engine's yield count is kept
+// there (progress.h), which puts all of the thread-local data of a shared
+// object loaded at run time (the Python module) into the few hundred bytes
+// the C library keeps for such objects: memos of kilobytes there would stop
+// the module from loading ("cannot allocate memory in static TLS block").
 template <typename Value, Value (*f)(float)>
 Value Remembered(float ny) {
-  constexpr int kSlots = 1024;
-  struct Memo {
-    std::uint32_t key[kSlots];
-    Value value[kSlots];
-    Memo() {
-      const Value zero = f(0.0f);
-      for (int k = 0; k < kSlots; ++k) {
-        key[k] = 0;  // the bits of +0
-        value[k] = zero;
-      }
-    }
-  };
-  thread_local Memo memo;
+  [[gnu::tls_model("initial-exec")]] thread_local constinit Memo<Value, f>* memoHere = nullptr;
+  if (!memoHere) [[unlikely]] memoHere = MemoOfThisThread<Value, f>();
+  Memo<Value, f>& memo = *memoHere;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(ny);
   const std::uint32_t slot = (bits * 0x9E3779B1u) >> 22;
   if (memo.key[slot] != bits) {

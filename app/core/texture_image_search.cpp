@@ -43,16 +43,22 @@ bool LiesWithin(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
+std::vector<std::string> InstalledTextureFolders(const std::string& codeFolder, const std::string& installedRelative) {
+  std::vector<std::string> folders;
+  if (codeFolder.empty()) return folders;
+  const fs::path code = codeFolder;
+  const fs::path installed = (code / installedRelative).lexically_normal();
+  if (IsFolder(installed)) folders.push_back(installed.string());
+  // Code in its build tree: the images that ship with the source.
+  const fs::path sourceAssets = ORVANTA_SOURCE_ASSETS_DIR;
+  if (LiesWithin(code, ORVANTA_BUILD_TREE_DIR) && IsFolder(sourceAssets)) folders.push_back(sourceAssets.string());
+  return folders;
+}
+
 std::vector<std::string> TextureImageFolders() {
   std::vector<std::string> folders{""};
-  const fs::path exeFolder = ExecutableFolder();
-  if (exeFolder.empty()) return folders;
-  const fs::path installed = (exeFolder / kInstalledTextureFolder).lexically_normal();
-  if (IsFolder(installed)) folders.push_back(installed.string());
-  // A program in its build tree: the images that ship with the source.
-  const fs::path sourceAssets = ORVANTA_SOURCE_ASSETS_DIR;
-  if (LiesWithin(exeFolder, ORVANTA_BUILD_TREE_DIR) && IsFolder(sourceAssets))
-    folders.push_back(sourceAssets.string());
+  for (std::string& folder : InstalledTextureFolders(ExecutableFolder().string(), kInstalledTextureFolder))
+    folders.push_back(std::move(folder));
   return folders;
 }
 

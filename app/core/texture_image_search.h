@@ -11,11 +11,15 @@ namespace app {
 // The installed data folder, relative to the executable's folder.
 inline constexpr const char* kInstalledTextureFolder = "../share/orvanta/textures";
 
-// The folders searched, in order: "" (the working folder), the executable's
-// folder joined with kInstalledTextureFolder, and, when the executable lies in
-// the build tree this code was built in, the source tree's assets/. Folders
-// that do not exist are left out; the working folder is always first.
+// The folders searched, in order: "" (the working folder), then the
+// InstalledTextureFolders of the executable's folder and kInstalledTextureFolder.
 std::vector<std::string> TextureImageFolders();
+
+// The folders of the installed images for code (a program, or a library such
+// as the Python module) in codeFolder: codeFolder joined with installedRelative,
+// then, when codeFolder lies in the build tree this code was built in, the
+// source tree's assets/. Folders that do not exist are left out.
+std::vector<std::string> InstalledTextureFolders(const std::string& codeFolder, const std::string& installedRelative);
 
 // The folders for a build: only chosenFolder when one is given (orvanta-gen's
 // --images), otherwise TextureImageFolders().
