@@ -52,12 +52,11 @@ def test_ctrl_c_raises_keyboard_interrupt():
     assert orvanta.build(depth=5).heights.shape == (33, 33)
 
 
-def test_an_export_can_be_cancelled_and_keeps_the_files_it_finished(tmp_path):
+def test_a_cancelled_export_leaves_nothing_of_itself(tmp_path):
     land = orvanta.build(depth=9, seed=3)
     with pytest.raises(orvanta.Cancelled):
         land.export(tmp_path, cancel=StopAfter(2))
-    assert not (tmp_path / "landscape.json").exists()
-    assert not [p for p in tmp_path.iterdir() if p.name.startswith(".")]
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_builds_from_several_threads_give_what_serial_builds_give():
