@@ -244,6 +244,12 @@ void PrintTo(const RefusedRun& run, std::ostream* os) { *os << run.args; }
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// {dir}/loop and {dir}/loop2, two symbolic links that lead to each other.
+void MakeSymbolicLinkLoop(const fs::path& d) {
+  fs::create_symlink(d / "loop", d / "loop2");
+  fs::create_symlink(d / "loop2", d / "loop");
+}
+
 std::string Settings(const std::string& entries) {
   return R"({"format": "orvanta-settings", "version": 1, )" + entries + "}";
 }
@@ -356,10 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot write {dir}/e/landscape.obj: File too large", nullptr, 1, "trap '' XFSZ; ulimit -f 64 && "},
         RefusedRun{"settings_through_a_symbolic_link_loop", "--settings {dir}/loop --heights {dir}/h.f32",
                    "Cannot open settings file {dir}/loop: its path goes round a loop of symbolic links",
-                   [](const fs::path& d) {
-                     fs::create_symlink(d / "loop", d / "loop2");
-                     fs::create_symlink(d / "loop2", d / "loop");
-                   }},
+                   MakeSymbolicLinkLoop},
         // Refused from the image's header, before decoding.
         RefusedRun{"image_claiming_more_than_its_data_holds", "--images {dir}/images --heights {dir}/h.f32",
                    "Cannot decode JPEG file {dir}/images/mousse_1.jpg: its 322 bytes cannot hold the 16384 x 16384 "
@@ -377,10 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " in it is 300 bytes long, more than the 255 a name may have"},
         RefusedRun{"symbolic_link_loop", "--heights {dir}/loop/h.f32",
                    "--heights {dir}/loop/h.f32: its path goes round a loop of symbolic links",
-                   [](const fs::path& d) {
-                     fs::create_symlink(d / "loop", d / "loop2");
-                     fs::create_symlink(d / "loop2", d / "loop");
-                   }},
+                   MakeSymbolicLinkLoop},
         RefusedRun{"named_pipe_without_a_reader", "--texture {dir}/pipe",
                    "--texture {dir}/pipe: it is a named pipe that nothing reads from",
                    [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0); }},
